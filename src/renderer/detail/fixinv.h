@@ -1,0 +1,106 @@
+// swr::detail::fixinv<N>: the renderer's reciprocal, without a division.
+//
+// fixinv<N>(x) takes a signed 32-bit value with N fraction bits and returns
+// its reciprocal with 32 - N fraction bits, so in raw terms the result is
+// about 2^32 / x whatever N is; N only sets the precision of the Newton
+// step's intermediate. 0 gives 0x7fffffff.
+//
+// Domain: 8 <= |x| <= 2^31 - 1, and 0. Below 8 the seed comes from table
+// entry 0 and is coarse; for |x| of 1 to 3 the seed itself overflows 32 bits
+// (the bits are lost, no undefined behaviour); -2^31 has no 32-bit magnitude
+// and gives a meaningless value.
+//
+// Two forms of each instantiation:
+//   fixinv<16>(x), fixinv<8>(x)  inline template, expanded at the call site
+//                                (projection, triangle set-up, block corners);
+//   fixinv16(x),   fixinv8(x)    ordinary out-of-line functions with exactly
+//                                the same results, for callers that want a
+//                                call or a function pointer.
+#pragma once
+
+#include <cstdint>
+
+namespace swr {
+namespace detail {
+
+// Number of leading zero bits of a non-zero 32-bit value.
+inline int count_leading_zeros32(uint32_t m)
+{
+    return __builtin_clz(m);
+}
+
+// Seed table: entry i = floor(2^18 / (8 + i)), an approximation of
+// 2^18 / (1.iii in binary) for the three bits after the leading one.
+struct RcpTable {
+    uint16_t v[8];
+};
+
+constexpr RcpTable make_rcp_table()
+{
+    RcpTable t{};
+    for (int i = 0; i < 8; ++i)
+        t.v[i] = static_cast<uint16_t>((1u << 18) / static_cast<uint32_t>(8 + i));
+    return t;
+}
+
+template <int N>
+inline int32_t fixinv(int32_t x)
+{
+    static_assert(N > 0 && N < 32, "fraction bits of the argument");
+    static constexpr RcpTable rcp_tab = make_rcp_table();
+
+    if (x == 0)
+        return 0x7fffffff;
+
+    const bool negative = x < 0;
+    // Magnitude in unsigned arithmetic: -2^31 has none in int32.
+    const uint32_t m = negative ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+    const int n = count_leading_zeros32(m);
+
+    // The three bits after the leading one; values below 8 have fewer.
+    const uint32_t idx = (n > 28) ? 0u : ((m >> (28 - n)) & 7u);
+
+    // Seed about 2^32 / m. The left shift may drop high bits (|x| < 4).
+    uint32_t seed = static_cast<uint32_t>(rcp_tab.v[idx]) * 4u;
+    if (n - 16 > 0)
+        seed <<= (n - 16);
+    else
+        seed >>= (16 - n);  // seed is positive: logical = arithmetic shift
+    int32_t g = static_cast<int32_t>(seed);
+
+    // Newton steps g' = g * (2 - m * g), in the result's format (32 - N
+    // fraction bits). Full 64-bit products, arithmetic shifts, truncation
+    // to the low 32 bits; the subtraction wraps in unsigned arithmetic.
+    const int64_t m64 = static_cast<int64_t>(m);
+    const uint32_t two = 2u << (32 - N);
+    for (int step = 0; step < 2; ++step) {
+        const uint32_t mg = static_cast<uint32_t>((m64 * g) >> N);
+        const int32_t t = static_cast<int32_t>(two - mg);
+        g = static_cast<int32_t>(static_cast<uint32_t>((static_cast<int64_t>(g) * t) >> (32 - N)));
+    }
+
+    // Negate in unsigned arithmetic: g may be -2^31 for out-of-domain input.
+    return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(g)) : g;
+}
+
+// Out-of-line forms of the two instantiations the renderer uses.
+#if defined(__GNUC__)
+#define SWR_DETAIL_NOINLINE __attribute__((noinline))
+#else
+#define SWR_DETAIL_NOINLINE
+#endif
+
+SWR_DETAIL_NOINLINE inline int32_t fixinv16(int32_t x)
+{
+    return fixinv<16>(x);
+}
+
+SWR_DETAIL_NOINLINE inline int32_t fixinv8(int32_t x)
+{
+    return fixinv<8>(x);
+}
+
+#undef SWR_DETAIL_NOINLINE
+
+}  // namespace detail
+}  // namespace swr

@@ -1,0 +1,175 @@
+#include "demo/frame.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace demo {
+
+namespace {
+
+TicksFunction test_clock = nullptr;
+FlipObserver flip_observer = nullptr;
+
+}  // namespace
+
+void set_clock_for_testing(TicksFunction ticks_function)
+{
+    test_clock = ticks_function;
+}
+
+void set_flip_observer_for_testing(FlipObserver observer)
+{
+    flip_observer = observer;
+}
+
+uint32_t ticks()
+{
+    return test_clock ? test_clock() : SDL_GetTicks();
+}
+
+void flip_display()
+{
+    SDL_Flip(SDL_GetVideoSurface());
+    if (flip_observer) {
+        flip_observer(SDL_GetVideoSurface());
+    }
+}
+
+void fail(const char* what, const char* why)
+{
+    std::fprintf(stderr, "demo: %s: %s\n", what, why);
+    std::exit(2);
+}
+
+SDL_Surface* load_image(const char* path)
+{
+    SDL_Surface* loaded = IMG_Load(path);
+    if (!loaded) {
+        fail(path, IMG_GetError());
+    }
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        fail(path, SDL_GetError());
+    }
+    return converted;
+}
+
+SDL_Surface* load_texture(const char* path, int width, int height)
+{
+    SDL_Surface* s = load_image(path);
+    if (s->w < width || s->h < height) {
+        char why[96];
+        std::snprintf(why, sizeof why, "is %dx%d, the texture needs at least %dx%d", s->w, s->h,
+                      width, height);
+        SDL_FreeSurface(s);
+        fail(path, why);
+    }
+    if (s->format->BytesPerPixel != 2 || s->pitch != 2 * s->w) {
+        SDL_FreeSurface(s);
+        fail(path, "the texture's rows are not contiguous 16-bit pixels");
+    }
+    return s;
+}
+
+void convert_to_fixed(float* table, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const float f = table[i];
+        const int32_t v = static_cast<int32_t>(f * 65536.0f);
+        std::memcpy(&table[i], &v, sizeof v);
+    }
+}
+
+int wipe_side(WipeForm form, int x, uint32_t e)
+{
+    const float fe = static_cast<float>(e);  // e is unsigned
+    float v;
+    if (form == WipeForm::closing) {
+        const float t = fe / 1000.0f;
+        const float k = t + t;
+        v = ((static_cast<float>(x) / -304.0f + 1.0f) - 1.0f) + k;
+    } else {
+        const float u = fe / -1000.0f + 1.0f;
+        const float k = u + u;
+        v = (static_cast<float>(x) / 304.0f - 1.0f) + k;
+    }
+    int s = static_cast<int>(v * 16.0f + 0.5f);
+    if (s > 15) {
+        s = 16;
+    }
+    if (s <= 0) {
+        s = 0;
+    }
+    return s;
+}
+
+void square_wipe(SDL_Surface* target, WipeForm form, uint32_t e)
+{
+    for (int y = 0; y < 240; y += 16) {
+        for (int x = 0; x < 320; x += 16) {
+            const int s = wipe_side(form, x, e);
+            SDL_Rect rect;
+            rect.x = static_cast<Sint16>(x + 8 - s / 2);
+            rect.y = static_cast<Sint16>(y + 8 - s / 2);
+            rect.w = static_cast<Uint16>(s);
+            rect.h = static_cast<Uint16>(s);
+            SDL_FillRect(target, &rect, 0);
+        }
+    }
+}
+
+void fps_report(FpsReport& report, uint32_t period, int32_t factor)
+{
+    if (!report.started) {
+        report.started = true;
+        report.fpst = ticks();
+    }
+    report.fpscounter += 1;
+    if (ticks() >= report.fpst + period) {
+        report.fpst += period;
+        std::printf("%4i fps\n", report.fpscounter * factor);
+        report.fpscounter = 0;
+    }
+}
+
+void handle_events()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_QUIT) {
+            std::exit(1);
+        }
+    }
+}
+
+void draw_transition(SDL_Surface* screen, uint32_t elapsed, uint32_t closing_time)
+{
+    if (elapsed < 1000) {
+        square_wipe(screen, WipeForm::opening, elapsed);
+    } else if (elapsed > closing_time) {
+        square_wipe(screen, WipeForm::closing, elapsed - closing_time);
+    }
+}
+
+void present(SDL_Surface* screen)
+{
+    SDL_UpperBlit(screen, nullptr, SDL_GetVideoSurface(), nullptr);
+    flip_display();
+}
+
+void print_average(uint32_t frames, uint32_t start)
+{
+    const float a = static_cast<float>(frames) * 1000.0f;
+    const float d = static_cast<float>(ticks() - start);
+    std::printf("avg. fps: %f\n", static_cast<double>(a / d));
+}
+
+SDL_Surface* create_screen()
+{
+    return SDL_DisplayFormat(SDL_GetVideoSurface());
+}
+
+}  // namespace demo

@@ -1,0 +1,86 @@
+#include "demo/platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#if defined(__arm__)
+#include <sys/syscall.h>
+#endif
+
+namespace demo {
+
+namespace {
+
+bool device_node_opens()
+{
+    const int fd = open("/dev/mmuhack", O_RDWR);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+#if defined(__arm__)
+
+// On the handheld the module maps the upper memory cacheable; every failure
+// (no module file, not permitted) is harmless and ignored.
+bool mmuhack()
+{
+    (void)std::system("/sbin/rmmod mmuhack");
+    (void)std::system("/sbin/insmod mmuhack.o");
+    return device_node_opens();
+}
+
+void mmuunhack()
+{
+    (void)std::system("/sbin/rmmod mmuhack");
+}
+
+#else
+
+// A desktop has no such module, and loading a kernel object from the working
+// directory is nothing a desktop program may do: no command runs. Only the
+// device node is tested, which finds nothing here.
+bool mmuhack()
+{
+    return device_node_opens();
+}
+
+void mmuunhack() {}
+
+#endif
+
+}  // namespace demo
+
+#if defined(__arm__)
+
+int flush_uppermem_cache(void* start, void* end, int flags)
+{
+#if defined(__ARM_EABI__)
+    // The EABI reaches the private cache-flush call as __ARM_NR_cacheflush.
+    return static_cast<int>(syscall(__ARM_NR_cacheflush, start, end, flags));
+#else
+    // The old ABI encodes the call number 0x9f0002 in the swi instruction.
+    register void* r0 asm("r0") = start;
+    register void* r1 asm("r1") = end;
+    register int r2 asm("r2") = flags;
+    asm volatile("swi 0x9f0002" : "+r"(r0) : "r"(r1), "r"(r2) : "memory");
+    return static_cast<int>(reinterpret_cast<long>(r0));
+#endif
+}
+
+#else
+
+// Desktop processors keep their caches coherent with what SDL reads: the
+// frame's pixels are in memory already.
+int flush_uppermem_cache(void*, void*, int)
+{
+    return 0;
+}
+
+#endif

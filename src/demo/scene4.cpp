@@ -1,0 +1,25 @@
+// Lava room scene: the camera circles inside a lava room around a mirroring star.
+#include "demo/frame.h"
+#include "demo/scenes.h"
+
+namespace {
+
+SDL_Surface* screen;
+
+const demo::SceneTiming timing = {15000, 16000, 500, 2, false};
+
+}  // namespace
+
+void scene4()
+{
+    static demo::FpsReport report;
+
+    screen = demo::create_screen();
+
+    demo::run_frames(screen, timing, report, [](uint32_t, uint32_t) {
+        SDL_LockSurface(screen);
+        SDL_UnlockSurface(screen);
+    });
+
+    SDL_FreeSurface(screen);
+}

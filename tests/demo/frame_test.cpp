@@ -1,0 +1,235 @@
+// The frame every scene shares: wipe, transitions, end test, frame-rate
+// report, average line, table conversion and image loading.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/frame.h"
+#include "scene_driver.h"
+
+namespace {
+
+using demo::WipeForm;
+
+std::vector<int> sides(WipeForm form, uint32_t e)
+{
+    std::vector<int> s;
+    for (int x = 0; x < 320; x += 16) {
+        s.push_back(demo::wipe_side(form, x, e));
+    }
+    return s;
+}
+
+TEST(SquareWipe, SidesPerColumn)
+{
+    const std::vector<int> none(20, 0), full(20, 16);
+    struct Case {
+        WipeForm form;
+        uint32_t e;
+        std::vector<int> expected;
+    } cases[] = {
+        {WipeForm::closing, 0, none},
+        {WipeForm::closing, 15, none},
+        {WipeForm::closing, 16, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {WipeForm::closing, 500, {16, 15, 14, 13, 13, 12, 11, 10, 9, 8, 8, 7, 6, 5, 4, 3, 3, 2, 1, 0}},
+        {WipeForm::closing, 985, full},
+        {WipeForm::closing, 1000, full},
+        {WipeForm::closing, 0xffffffffu, full},
+        {WipeForm::opening, 0, full},
+        {WipeForm::opening, 15, full},
+        {WipeForm::opening, 16, {15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}},
+        {WipeForm::opening, 500, {0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13, 13, 14, 15, 16}},
+        {WipeForm::opening, 985, none},
+        {WipeForm::opening, 999, none},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sides(c.form, c.e), c.expected)
+            << (c.form == WipeForm::closing ? "closing" : "opening") << " e=" << c.e;
+    }
+}
+
+// Counts the black pixels of one 16 x 16 cell along its first row and column
+// that a square covers, after wiping a white surface.
+struct WipedCell {
+    int first_x = -1, last_x = -1, first_y = -1, last_y = -1;
+};
+
+WipedCell wipe_white_cell(WipeForm form, uint32_t e, int cell_x)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_FillRect(s, nullptr, 0xffff);
+    demo::square_wipe(s, form, e);
+    WipedCell c;
+    const auto* px = static_cast<const uint16_t*>(s->pixels);
+    const int row_len = s->pitch / 2;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (px[y * row_len + cell_x + x] == 0) {
+                if (c.first_x < 0 || x < c.first_x) c.first_x = x;
+                if (x > c.last_x) c.last_x = x;
+                if (c.first_y < 0 || y < c.first_y) c.first_y = y;
+                if (y > c.last_y) c.last_y = y;
+            }
+        }
+    }
+    SDL_FreeSurface(s);
+    return c;
+}
+
+TEST(SquareWipe, SquaresAreCentredInTheirCells)
+{
+    // Opening at e = 16: the leftmost column has side 15, covering 1..15.
+    const WipedCell fifteen = wipe_white_cell(WipeForm::opening, 16, 0);
+    EXPECT_EQ(fifteen.first_x, 1);
+    EXPECT_EQ(fifteen.last_x, 15);
+    EXPECT_EQ(fifteen.first_y, 1);
+    EXPECT_EQ(fifteen.last_y, 15);
+    // Closing at e = 16: side 1 covers pixel 8 of the cell.
+    const WipedCell one = wipe_white_cell(WipeForm::closing, 16, 0);
+    EXPECT_EQ(one.first_x, 8);
+    EXPECT_EQ(one.last_x, 8);
+    EXPECT_EQ(one.first_y, 8);
+    EXPECT_EQ(one.last_y, 8);
+    // The next column has side 0 and stays white.
+    EXPECT_EQ(wipe_white_cell(WipeForm::closing, 16, 16).first_x, -1);
+}
+
+TEST(FpsReport, StaysOnItsGridAndMultipliesTheCount)
+{
+    uint32_t now = 0;
+    static uint32_t* clock;
+    clock = &now;
+    demo::set_clock_for_testing([] { return *clock; });
+
+    testing::internal::CaptureStdout();
+    demo::FpsReport report;
+    // First frame ends at 100: the grid starts there.
+    for (uint32_t t : {100u, 600u, 1099u, 1100u}) {
+        now = t;
+        demo::fps_report(report, 1000, 1);
+    }
+    // Frames slower than the period report on consecutive frames until the
+    // grid catches up with the clock.
+    for (uint32_t t : {4500u, 4600u, 4700u, 4800u}) {
+        now = t;
+        demo::fps_report(report, 1000, 1);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "   4 fps\n   1 fps\n   1 fps\n   1 fps\n");
+    EXPECT_EQ(report.fpst, 4100u);
+
+    testing::internal::CaptureStdout();
+    demo::FpsReport doubled;
+    for (uint32_t t : {0u, 100u, 200u, 500u, 999u, 1000u}) {
+        now = t;
+        demo::fps_report(doubled, 500, 2);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "   8 fps\n   4 fps\n");
+    demo::set_clock_for_testing(nullptr);
+}
+
+TEST(ConvertToFixed, TruncatesTowardZeroInPlace)
+{
+    float table[] = {1.0f, -1.0f, 0.5f, 1.0f / 65536.0f, -1.0f / 65536.0f,
+                     0.99999f / 65536.0f, -1.5f / 65536.0f, 100.25f, -0.000001f};
+    const int32_t expected[] = {0x10000, -0x10000, 0x8000, 1, -1, 0, -1, 0x644000, 0};
+    demo::convert_to_fixed(table, 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(demo::table_word(table, i), expected[i]) << "element " << i;
+    }
+}
+
+TEST(LoadImage, RefusesWhatItCannotUse)
+{
+    demo_test::open_headless_display();
+    EXPECT_EXIT(demo::load_image("data/no-such-image.png"), testing::ExitedWithCode(2),
+                "demo: data/no-such-image.png: ");
+    // The splash is 320 x 240: not enough for a texture that needs more.
+    EXPECT_EXIT(demo::load_texture("data/splash.png", 512, 512), testing::ExitedWithCode(2),
+                "demo: data/splash.png: is 320x240, the texture needs at least 512x512");
+    SDL_Surface* t = demo::load_texture("data/tunnel.png", 128, 128);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pitch, 2 * t->w);
+    SDL_FreeSurface(t);
+}
+
+// A scene that draws nothing but a white frame, to watch the loop itself.
+SDL_Surface* test_screen;
+demo::SceneTiming test_timing;
+demo::FpsReport test_report;
+uint32_t frames_drawn;
+
+void white_scene()
+{
+    test_screen = demo::create_screen();
+    frames_drawn = 0;
+    demo::run_frames(test_screen, test_timing, test_report, [](uint32_t, uint32_t) {
+        SDL_FillRect(test_screen, nullptr, 0xffff);
+        ++frames_drawn;
+    });
+    SDL_FreeSurface(test_screen);
+}
+
+int black_pixels(const demo_test::Frame& f)
+{
+    int n = 0;
+    for (uint16_t p : f.pixels) n += (p == 0);
+    return n;
+}
+
+TEST(FrameLoop, TransitionsAndEndTest)
+{
+    test_timing = {15000, 16000, 1000, 1, false};
+    testing::internal::CaptureStdout();
+    const auto frames = demo_test::run_scene(
+        white_scene, {5000, 5500, 6000, 20000, 20001, 21000, 21001});
+    const std::string out = testing::internal::GetCapturedStdout();
+    // Elapsed: 0, 500, 1000, 15000, 15001, 16000, 16001 (the last ends it).
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(black_pixels(frames[0]), 320 * 240);  // opening, e = 0
+    EXPECT_GT(black_pixels(frames[1]), 0);          // opening, e = 500
+    EXPECT_LT(black_pixels(frames[1]), 320 * 240);
+    EXPECT_EQ(black_pixels(frames[2]), 0);          // running
+    EXPECT_EQ(black_pixels(frames[3]), 0);          // elapsed = closing time
+    EXPECT_EQ(black_pixels(frames[4]), 0);          // closing ramp 1: every side 0
+    EXPECT_EQ(black_pixels(frames[6]), 320 * 240);  // past the end: shown, black
+    EXPECT_EQ(frames_drawn, 7u);
+    // Six frames counted, the final one not; after the last frame the test
+    // clock has moved on by an hour.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "avg. fps: %f\n",
+                  static_cast<double>(6000.0f / static_cast<float>(16001u + 3600000u)));
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("avg. fps: "), out.size() - std::string(expected).size());
+}
+
+TEST(FrameLoop, EndTestBeforeCopyHidesTheLastFrame)
+{
+    test_timing = {15000, 16000, 1000, 1, true};
+    testing::internal::CaptureStdout();
+    const auto frames = demo_test::run_scene(white_scene, {0, 16000, 16001});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frames_drawn, 3u);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames.back().now, 16000u);
+}
+
+TEST(FrameLoop, QuitAndButtonEventsEndTheProcess)
+{
+    demo_test::open_headless_display();
+    test_timing = {15000, 16000, 1000, 1, false};
+    for (uint8_t type : {uint8_t(SDL_QUIT), uint8_t(SDL_JOYBUTTONDOWN)}) {
+        EXPECT_EXIT(
+            {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+                demo_test::run_scene(white_scene, {0, 100});
+            },
+            testing::ExitedWithCode(1), "");
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // primitive rasterizers instantiated for it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace swr {
@@ -20,7 +21,10 @@ public:
         int32_t varyings[8];
     };
 
-    // Per-pixel record handed to block shaders, 8x8 of them per block.
+    // Per-pixel record handed to block shaders, 8x8 of them per block, row
+    // major. z (only for shaders with interpolate_z) has four fraction bits
+    // more than the vertex depth and wraps modulo 2^32; varyings beyond the
+    // shader's varying_count are not written.
     struct FragmentData {
         int32_t z;
         int32_t varyings[8];
@@ -44,6 +48,22 @@ public:
         point_func = &Rasterizer::point_template<S>;
     }
 
+    // The pixel test shared by the point, line and triangle rasterizers.
+    bool clip_test(int32_t px, int32_t py) const
+    {
+        return clip_x0 <= px && px < clip_x1 && clip_y0 <= py && py < clip_y1;
+    }
+
+    // The rasterizers, instantiated for a block-shader class S that supplies:
+    //   static constexpr int varying_count;      // 0 to 8
+    //   static constexpr bool interpolate_z;     // build the z plane
+    //   template <bool full>
+    //   void block(const FragmentData (*frag)[8], const bool (*skip_mask)[8], int x, int y);
+    //   void fragment(int x, int y, const int32_t* varyings);
+    // block<true> is called only for blocks wholly inside the triangle and the
+    // clip rectangle (its mask is all false); block<false> must leave alone
+    // every pixel whose mask entry is true. fragment serves lines and points,
+    // with varying_count values and no depth.
     template <typename S>
     void triangle_template(const Vertex& v1, const Vertex& v2, const Vertex& v3);
     template <typename S>
@@ -55,10 +75,5 @@ public:
 }  // namespace swr
 
 // The template bodies live beside the class, one file per primitive kind.
-// (Placeholders until the rasterizers land.)
-template <typename S>
-void swr::Rasterizer::triangle_template(const Vertex&, const Vertex&, const Vertex&) {}
-template <typename S>
-void swr::Rasterizer::line_template(const Vertex&, const Vertex&) {}
-template <typename S>
-void swr::Rasterizer::point_template(const Vertex&) {}
+#include "renderer/raster_points_lines.h"
+#include "renderer/raster_triangle.h"

@@ -1,0 +1,249 @@
+// swr::Renderer: draw state, the indexed draw calls and the batch.
+//
+// A draw call runs the bound vertex loop (vertex_processor.h), which fills
+// `vertices` and `indices`. Every 96 triangle, 64 line or 32 point indices,
+// and once more at the end of the draw, the batch is processed: clipped in
+// homogeneous space (clipper.h), divided by w and mapped to the screen
+// (projection.h), triangles oriented and culled, and every primitive handed to
+// the bound rasterizer function. Then both vectors are emptied; they keep
+// their capacity, so once they have grown a draw allocates nothing.
+//
+// The renderer knows no surface: the block shader bound on `rasterizer`
+// writes the pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "renderer/rasterizer.h"
+#include "renderer/vertex_processor.h"
+
+namespace swr {
+
+enum PrimitiveMode {
+    PRIMITIVE_TRIANGLES = 0,
+    PRIMITIVE_LINES = 1,
+    PRIMITIVE_POINTS = 2,
+};
+
+class Renderer : public VertexProcessor<Rasterizer::Vertex, Renderer> {
+public:
+    using Vertex = Rasterizer::Vertex;
+
+    enum CullMode : int {
+        CULL_NONE = 0,   // both orientations reach the rasterizer
+        CULL_FRONT = 1,  // positive screen orientation is dropped
+        CULL_BACK = 2,   // zero or negative screen orientation is dropped
+    };
+
+    // Batch sizes in indices: 32 primitives of each kind.
+    static constexpr std::size_t TRIANGLE_BATCH = 96;
+    static constexpr std::size_t LINE_BATCH = 64;
+    static constexpr std::size_t POINT_BATCH = 32;
+
+    int primitive_mode;              // PrimitiveMode of the current draw
+    std::vector<Vertex> vertices;    // the batch's vertices
+    std::vector<int> indices;        // positions in vertices; -1: clipped away
+    int32_t viewport_center_x = 0;   // 16.16 pixels
+    int32_t viewport_center_y = 0;   // 16.16 pixels
+    int32_t viewport_half_width = 0;   // whole pixels
+    int32_t viewport_half_height = 0;  // whole pixels
+    int32_t depth_half = 0x1fffffff;
+    int32_t depth_center = 0x1fffffff;
+    CullMode cull = CULL_BACK;
+    Rasterizer rasterizer;
+    int32_t varying_count;           // varyings the clipper interpolates (0..8)
+
+    // --- set-up: stores only, read at draw time -------------------------
+
+    void clip_rect(int x, int y, int width, int height)
+    {
+        rasterizer.clip_x0 = max0(x);
+        rasterizer.clip_y0 = max0(y);
+        rasterizer.clip_x1 = max0(wrap_add(x, width));
+        rasterizer.clip_y1 = max0(wrap_add(y, height));
+    }
+
+    void viewport(int x, int y, int width, int height)
+    {
+        viewport_half_width = width / 2;
+        viewport_half_height = height / 2;
+        viewport_center_x = shl16(wrap_add(x, viewport_half_width));
+        viewport_center_y = shl16(wrap_add(y, viewport_half_height));
+    }
+
+    void depth_range(int near, int far)
+    {
+        depth_half = wrap_sub(far, near) / 2;
+        depth_center = wrap_add(near, far) / 2;
+    }
+
+    void cull_mode(CullMode mode) { cull = mode; }
+
+    void vertex_attrib_pointer(int index, int stride, void* pointer)
+    {
+        attribs[index].stride = stride;
+        attribs[index].pointer = pointer;
+    }
+
+    // --- draws ----------------------------------------------------------
+
+    void draw_triangles(int count, int* indices_in) { draw(PRIMITIVE_TRIANGLES, count, indices_in); }
+    void draw_lines(int count, int* indices_in) { draw(PRIMITIVE_LINES, count, indices_in); }
+    void draw_points(int count, int* indices_in) { draw(PRIMITIVE_POINTS, count, indices_in); }
+
+    // --- batch operations called by the vertex loop ----------------------
+
+    void process_begin() {}
+
+    Vertex* acquire_output_location()
+    {
+        vertices.emplace_back();  // value-initialised: all twelve fields 0
+        return &vertices.back();
+    }
+
+    bool push_vertex_index(int output_index)
+    {
+        indices.push_back(output_index);
+        const std::size_t n = indices.size();
+        switch (primitive_mode) {
+        case PRIMITIVE_TRIANGLES:
+            if (n >= TRIANGLE_BATCH) {
+                process_triangles();
+                return true;
+            }
+            break;
+        case PRIMITIVE_LINES:
+            if (n >= LINE_BATCH) {
+                process_lines();
+                return true;
+            }
+            break;
+        case PRIMITIVE_POINTS:
+            if (n >= POINT_BATCH) {
+                process_points();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void process_end()
+    {
+        switch (primitive_mode) {
+        case PRIMITIVE_TRIANGLES: process_triangles(); break;
+        case PRIMITIVE_LINES: process_lines(); break;
+        case PRIMITIVE_POINTS: process_points(); break;
+        default: break;
+        }
+    }
+
+    inline void process_triangles();
+    inline void process_lines();
+    inline void process_points();
+
+    // Clipping in homogeneous space (clipper.h).
+    inline void add_interp_vertex(int t, int from, int to);
+    inline void clip_triangles();
+    inline void clip_lines();
+    inline void clip_points();
+
+    // Perspective division and viewport mapping (projection.h).
+    inline void pdiv_and_vt();
+
+private:
+    void draw(PrimitiveMode mode, int count, int* indices_in)
+    {
+        primitive_mode = mode;
+        if (process_func != nullptr)
+            (this->*process_func)(count, indices_in);
+    }
+
+    void end_batch()
+    {
+        vertices.clear();  // clear() keeps the capacity
+        indices.clear();
+    }
+
+    static int32_t max0(int32_t v) { return v > 0 ? v : 0; }
+    static int32_t wrap_add(int32_t a, int32_t b)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    }
+    static int32_t wrap_sub(int32_t a, int32_t b)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    }
+    static int32_t shl16(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
+};
+
+// Triangles: clip, project, then orient and cull. The doubled signed area of
+// (P, Q, R) in 28.4 coordinates (units of 1/256 pixel^2) is positive when they
+// run counter-clockwise on the screen. Back faces (area <= 0) that are not
+// culled reach the rasterizer reversed, as (R, Q, P), so it only ever sees
+// positive orientation. A cull value outside 0..2 culls nothing.
+inline void Renderer::process_triangles()
+{
+    clip_triangles();
+    pdiv_and_vt();
+
+    const std::size_t n = indices.size();
+    for (std::size_t i = 0; i + 3 <= n; i += 3) {
+        if (indices[i] < 0)
+            continue;
+        const Vertex& p = vertices[indices[i]];
+        const Vertex& q = vertices[indices[i + 1]];
+        const Vertex& r = vertices[indices[i + 2]];
+        // 32-bit wrapping arithmetic, done unsigned.
+        const uint32_t area = (static_cast<uint32_t>(p.x) - static_cast<uint32_t>(q.x)) *
+                                  (static_cast<uint32_t>(r.y) - static_cast<uint32_t>(q.y)) -
+                              (static_cast<uint32_t>(p.y) - static_cast<uint32_t>(q.y)) *
+                                  (static_cast<uint32_t>(r.x) - static_cast<uint32_t>(q.x));
+        if (static_cast<int32_t>(area) > 0) {
+            if (cull != CULL_FRONT && rasterizer.triangle_func != nullptr)
+                (rasterizer.*rasterizer.triangle_func)(p, q, r);
+        } else {
+            if (cull != CULL_BACK && rasterizer.triangle_func != nullptr)
+                (rasterizer.*rasterizer.triangle_func)(r, q, p);
+        }
+    }
+    end_batch();
+}
+
+// Lines keep their index order and are never culled.
+inline void Renderer::process_lines()
+{
+    clip_lines();
+    pdiv_and_vt();
+
+    const std::size_t n = indices.size();
+    for (std::size_t i = 0; i + 2 <= n; i += 2) {
+        if (indices[i] < 0)
+            continue;
+        if (rasterizer.line_func != nullptr)
+            (rasterizer.*rasterizer.line_func)(vertices[indices[i]], vertices[indices[i + 1]]);
+    }
+    end_batch();
+}
+
+inline void Renderer::process_points()
+{
+    clip_points();
+    pdiv_and_vt();
+
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] < 0)
+            continue;
+        if (rasterizer.point_func != nullptr)
+            (rasterizer.*rasterizer.point_func)(vertices[indices[i]]);
+    }
+    end_batch();
+}
+
+}  // namespace swr
+
+#include "renderer/clipper.h"
+#include "renderer/projection.h"

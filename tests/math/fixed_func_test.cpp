@@ -2,9 +2,10 @@
 // boundary raw values, and sweeps against double where accuracy is what matters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <iterator>
 
 #include "math/fixed_func.h"
 

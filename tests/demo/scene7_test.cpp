@@ -1,0 +1,325 @@
+// Particle scene: the random values, the phase changes, the fixed-step
+// simulation, the depth cue, and frames of the whole scene.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo/scene7_particles.h"
+#include "demo/scenes.h"
+#include "scene_driver.h"
+
+namespace {
+
+fix16 raw(int32_t r) { return fix16::from_raw(r); }
+vec3x rawv(int32_t x, int32_t y, int32_t z) { return vec3x(raw(x), raw(y), raw(z)); }
+
+std::string hex(const vec3x& v)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, "(%#x, %#x, %#x)", static_cast<unsigned>(v.x.raw),
+                  static_cast<unsigned>(v.y.raw), static_cast<unsigned>(v.z.raw));
+    return s;
+}
+
+TEST(Scene7Fixrand, ScalesRandResultsToUnitRange)
+{
+    const struct {
+        int r;
+        int32_t expected;
+    } cases[] = {
+        {0, 0},          {32767, 0},          {32768, 1},           {16809983, 513},
+        {1073741824, 32768}, {2147483583, 65535}, {2147483584, 65536}, {2147483647, 65536},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fixrand_from(c.r).raw, c.expected) << "r=" << c.r;
+}
+
+TEST(Scene7Abs, NegatesTheRawValue)
+{
+    EXPECT_EQ(abs(raw(-5)).raw, 5);
+    EXPECT_EQ(abs(raw(5)).raw, 5);
+    EXPECT_EQ(abs(raw(0)).raw, 0);
+    EXPECT_EQ(abs(raw(INT32_MIN)).raw, INT32_MIN);  // wraps, and is not UB
+}
+
+// The start cloud draws three rand() values per particle, x then y then z.
+TEST(Scene7Cloud, ThreeRandCallsPerParticle)
+{
+    std::srand(7);
+    const std::vector<Particle> cloud = make_cloud();
+    std::srand(7);
+    ASSERT_EQ(cloud.size(), 500u);
+    for (const Particle& p : cloud) {
+        const int32_t x = fixrand_from(std::rand()).raw * 2 - 0x10000;
+        const int32_t y = fixrand_from(std::rand()).raw * 2 - 0x10000;
+        const int32_t z = fixrand_from(std::rand()).raw * 2 - 0x10000;
+        ASSERT_EQ(p.position, rawv(x, y, z)) << hex(p.position);
+        ASSERT_EQ(p.target, p.position);
+    }
+}
+
+// The targets that the next 1500 rand() values give, particle by particle.
+std::vector<vec3x> next_targets(bool cube)
+{
+    std::vector<vec3x> targets;
+    for (int i = 0; i < 500; ++i) {
+        const vec3x v = normalize(random_point());
+        targets.push_back(cube ? cube_target(v) : v);
+    }
+    return targets;
+}
+
+TEST(Scene7PhaseChange, HappensAfterEachTimeInItsOrder)
+{
+    const struct {
+        int state_before;
+        uint32_t elapsed;
+        int state_after;
+        bool sphere_drawn, cube_drawn;
+    } cases[] = {
+        {STATE_CLOUD, 5000, STATE_CLOUD, false, false},
+        {STATE_CLOUD, 5001, STATE_SPHERE, true, false},
+        {STATE_SPHERE, 10000, STATE_SPHERE, false, false},
+        {STATE_SPHERE, 10001, STATE_CUBE, false, true},
+        // A frame that jumps past both: both sets are drawn, the cube's wins.
+        {STATE_CLOUD, 10001, STATE_CUBE, true, true},
+        {STATE_CUBE, 20000, STATE_CUBE, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state_before << " elapsed " << c.elapsed);
+        std::srand(3);
+        std::vector<Particle> particles = make_cloud();
+        const std::vector<Particle> before = particles;
+        // What the following rand() values make, with the same seed.
+        std::vector<vec3x> expected;
+        {
+            std::srand(3);
+            make_cloud();
+            if (c.sphere_drawn)
+                expected = next_targets(false);
+            if (c.cube_drawn)
+                expected = next_targets(true);
+        }
+        std::srand(3);
+        make_cloud();
+        int state = c.state_before;
+        change_phase(particles, state, c.elapsed);
+        EXPECT_EQ(state, c.state_after);
+        for (int i = 0; i < 500; ++i) {
+            const Particle& p = particles[i];
+            EXPECT_EQ(p.position, before[i].position);
+            if (expected.empty()) {
+                EXPECT_EQ(p.target, before[i].target) << i;
+            } else {
+                ASSERT_EQ(p.target, expected[i]) << i << " " << hex(p.target);
+                ASSERT_EQ(p.velocity, (p.target - p.position) / fix16(66.0f)) << i;
+            }
+        }
+    }
+}
+
+TEST(Scene7Simulation, NothingMovesInTheCloud)
+{
+    std::srand(11);
+    std::vector<Particle> particles = make_cloud();
+    const std::vector<Particle> before = particles;
+    int state = STATE_CLOUD;
+    uint32_t step_time = 0;
+    change_phase(particles, state, 5000);
+    EXPECT_EQ(run_steps(particles, 3000000, step_time), 100000u);  // a very long frame
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(particles[i].position, before[i].position) << i;
+}
+
+TEST(Scene7Simulation, FixedStepsWithCatchUp)
+{
+    const struct {
+        uint32_t step_time, now;
+        uint32_t steps, step_time_after;
+    } cases[] = {
+        {1000, 1095, 3, 1090},
+        {1000, 1029, 0, 1000},
+        {1000, 1030, 1, 1030},
+        {0xfffffff0u, 0x0000000eu, 1, 0x0000000eu},  // across the clock's wrap
+    };
+    for (const auto& c : cases) {
+        std::vector<Particle> particles(1);
+        particles[0].position = rawv(0, 0, 0);
+        particles[0].target = rawv(0x100000, 0, 0);
+        particles[0].velocity = rawv(1, 0, 0);
+        uint32_t step_time = c.step_time;
+        EXPECT_EQ(run_steps(particles, c.now, step_time), c.steps) << c.now;
+        EXPECT_EQ(step_time, c.step_time_after);
+        EXPECT_EQ(particles[0].position.x.raw, static_cast<int32_t>(c.steps));
+    }
+}
+
+TEST(Scene7Simulation, VelocityTruncatesTowardZero)
+{
+    EXPECT_EQ(velocity_towards(rawv(-65, 66, -66), rawv(0, 0, 0)), rawv(0, 1, -1));
+    EXPECT_EQ(velocity_towards(rawv(0, 0, 0x10000), rawv(0x10000, -0x10000, 0)),
+              rawv(-0x3e0, 0x3e0, 0x3e0));
+}
+
+TEST(Scene7Simulation, ArrivalThreshold)
+{
+    const struct {
+        vec3x d;  // target - position
+        bool moves;
+    } cases[] = {
+        {rawv(0xccc, 0, 0), true},
+        {rawv(0, -0xccc, 0), true},
+        {rawv(0, 0, 0xccc), true},
+        {rawv(0xccb, -0xccb, 0xccb), false},
+        {rawv(-0xccb, 0xccb, -0xccb), false},
+    };
+    for (const auto& c : cases) {
+        std::vector<Particle> particles(1);
+        particles[0].position = rawv(0x1000, 0x1000, 0x1000);
+        particles[0].target = particles[0].position + c.d;
+        particles[0].velocity = rawv(1, 2, 3);
+        step_particles(particles);
+        const vec3x expected = c.moves ? rawv(0x1001, 0x1002, 0x1003) : rawv(0x1000, 0x1000, 0x1000);
+        EXPECT_EQ(particles[0].position, expected) << hex(c.d);
+    }
+}
+
+// From a sphere target, every particle reaches its new target in at most 66
+// steps, on its side of it, and then rests.
+TEST(Scene7Simulation, ArrivesWithin66Steps)
+{
+    std::srand(5);
+    std::vector<Particle> particles = make_cloud();
+    int state = STATE_CLOUD;
+    change_phase(particles, state, 10001);
+    for (int s = 0; s < 66; ++s)
+        step_particles(particles);
+    std::vector<Particle> arrived = particles;
+    step_particles(particles);
+    for (int i = 0; i < 500; ++i) {
+        const vec3x d = particles[i].target - particles[i].position;
+        EXPECT_LE(abs(d.x).raw, ARRIVED) << i;
+        EXPECT_LE(abs(d.y).raw, ARRIVED) << i;
+        EXPECT_LE(abs(d.z).raw, ARRIVED) << i;
+        EXPECT_EQ(particles[i].position, arrived[i].position) << i;
+    }
+}
+
+TEST(Scene7CubeTarget, MajorAxisAndTies)
+{
+    const fix16 p6(0.6f), p5(0.5f);
+    const struct {
+        vec3x v, expected;
+    } cases[] = {
+        {vec3x(p6, p6, p5), vec3x(fix16(1.0f), p6, p5)},
+        {vec3x(p5, -p6, p6), vec3x(p5, fix16(-1.0f), p6)},
+        {vec3x(p5, p5, -p6), vec3x(p5, p5, fix16(-1.0f))},
+        {vec3x(p6, p6, p6), vec3x(fix16(1.0f), p6, p6)},
+        {rawv(0, 0, 0), vec3x(fix16(-1.0f), raw(0), raw(0))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cube_target(c.v), c.expected) << hex(c.v);
+    // The zero point normalises to zero, so its cube target is (-1.0, 0, 0).
+    EXPECT_EQ(cube_target(normalize(rawv(0, 0, 0))), vec3x(fix16(-1.0f), raw(0), raw(0)));
+}
+
+TEST(Scene7DepthCue, CueAndGreyLevel)
+{
+    const struct {
+        int32_t d, cue;
+        uint16_t pixel;
+    } cases[] = {
+        {-0x10000, 0x1000000, 0xffdf},  // behind the eye
+        {0x1e666, 0x1000000, 0xffdf},   // 1.9
+        {0x20000, 0x1000000, 0xffdf},   // 2.0: level 32, clamped to 31
+        {0x24000, 0xf00000, 0xf79e},    // 2.25: level 30
+        {0x40000, 0x800000, 0x8410},    // 4.0: level 16
+        {0x60000, 0, 0},                // 6.0
+        {0x61999, 0, 0},                // 6.1
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(depth_cue(raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
+        EXPECT_EQ(grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
+    }
+    EXPECT_EQ(grey_pixel(-1), 0);
+}
+
+TEST(Scene7VertexShader, ClipPositionAndCueFromRowTwo)
+{
+    VertexShader vs;
+    vs.mvp = mat4<fix16>::identity();
+    vs.modelview = mat4<fix16>::identity();
+    vs.modelview(2, 3) = fix16(-5.0f);  // eye 5 units away along +z
+    Particle p;
+    p.position = vec3x(fix16(0.25f), fix16(-0.5f), fix16(1.0f));
+    swr::Rasterizer::Vertex out{};
+    vs.shade_vertex(&p, out);
+    EXPECT_EQ(out.x, 0x4000);
+    EXPECT_EQ(out.y, -0x8000);
+    EXPECT_EQ(out.z, 0x10000);
+    EXPECT_EQ(out.w, 0x10000);
+    EXPECT_EQ(out.varyings[0], 0x800000);  // d = 4.0
+    EXPECT_EQ(out.varyings[1], 0);
+}
+
+TEST(Scene7Angle, TruncatesAndSaturates)
+{
+    EXPECT_EQ(angle16(-50.0f).raw, -50 * 65536);
+    EXPECT_EQ(angle16(0.5f / 65536.0f).raw, 0);
+    EXPECT_EQ(angle16(-0.5f / 65536.0f).raw, 0);
+    EXPECT_EQ(angle16(1.0e6f).raw, INT32_MAX);
+    EXPECT_EQ(angle16(-1.0e6f).raw, INT32_MIN);
+}
+
+// Every pixel is one of the 32 greys (black included).
+bool all_grey(const demo_test::Frame& f)
+{
+    for (uint16_t p : f.pixels) {
+        const int i = p & 31;
+        if (p != (i | (i << 6) | (i << 11)))
+            return false;
+    }
+    return true;
+}
+
+int lit_pixels(const demo_test::Frame& f)
+{
+    int n = 0;
+    for (uint16_t p : f.pixels)
+        n += (p != 0);
+    return n;
+}
+
+// The whole scene at chosen clock values. The frames at 4990 and 5001, and
+// at 9990 and 10001, change the phase with no step after it, so the frames
+// at 6000 and 11000 show the particles about halfway along (34 and 33 of
+// their 66 steps).
+TEST(Scene7, Frames)
+{
+    const uint32_t t = 4200;  // about where the demo starts it
+    testing::internal::CaptureStdout();
+    const std::vector<demo_test::Frame> frames = demo_test::run_scene(
+        scene7, {t, t + 2000, t + 4990, t + 5001, t + 6000, t + 8000, t + 9990, t + 10001,
+                 t + 11000, t + 13000, t + 15500});
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_EQ(lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
+    EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene7_cloud"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[4], "scene7_to_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[5], "scene7_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[8], "scene7_to_cube"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[9], "scene7_cube"));
+    // Most particles have a pixel of their own; the closing wipe covers the
+    // left of the picture half a second in; the last frame is black.
+    EXPECT_GT(lit_pixels(frames[1]), 400);
+    for (const demo_test::Frame& f : frames)
+        EXPECT_TRUE(all_grey(f)) << "at " << f.now;
+    EXPECT_LT(lit_pixels(frames[10]), lit_pixels(frames[9]));
+    EXPECT_EQ(lit_pixels(frames[11]), 0);
+    EXPECT_NE(out.find("avg. fps: "), std::string::npos);
+}
+
+}  // namespace

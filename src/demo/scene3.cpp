@@ -1,10 +1,15 @@
 // Tunnel scene: a textured tunnel tumbling around the viewer.
+//
+// The camera stays at the origin on the tube's axis, one unit from the wall
+// and so nearer to it than the near plane; the clipper keeps everything in
+// front of w = 0, so the tunnel covers the whole view in every frame and
+// needs neither a background nor a depth buffer.
 #include "demo/frame.h"
+#include "demo/scene3_tunnel.h"
 #include "demo/scenes.h"
+#include "renderer/renderer.h"
 
 namespace {
-
-SDL_Surface* screen;
 
 const demo::SceneTiming timing = {15000, 16000, 1000, 1, false};
 
@@ -15,9 +20,28 @@ void scene3()
     static demo::FpsReport report;
 
     screen = demo::create_screen();
+    demo::convert_to_fixed(vertex_data, TUNNEL_RECORDS * TUNNEL_RECORD_WORDS);
 
-    demo::run_frames(screen, timing, report, [](uint32_t, uint32_t) {
+    swr::Renderer renderer;
+    renderer.clip_rect(0, 0, 320, 240);
+    renderer.viewport(0, 0, 320, 240);
+
+    VertexShader vertex_shader;
+    BlockShader block_shader;
+    renderer.vertex_shader(&vertex_shader);
+    renderer.rasterizer.block_shader(&block_shader);
+    renderer.varying_count = BlockShader::varying_count;
+    renderer.vertex_attrib_pointer(0, TUNNEL_RECORD_WORDS * 4, vertex_data);
+
+    demo::SurfaceHolder texture(demo::load_texture("data/tunnel.png", TEXTURE_SIZE, TEXTURE_SIZE));
+    block_shader.texture = &texture;
+
+    const mat4f projection = tunnel_projection();
+
+    demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
+        vertex_shader.mvp = tunnel_mvp(projection, now);
         SDL_LockSurface(screen);
+        renderer.draw_triangles(TUNNEL_RECORDS, index_data.v);
         SDL_UnlockSurface(screen);
     });
 

@@ -309,6 +309,9 @@ TEST(TriangleRaster, PerspectiveCorrectAtBlockCorners)
         if (l[0] < 0 || l[1] < 0 || l[2] < 0)
             continue;  // keep to corners inside, where the planes are well in range
         const FragmentData& f = call.frag[0][0];
+        // The corner's w has 12 fraction bits, so values of up to 1.0 carry
+        // an error of a few 2^-12; an affine (uncorrected) value would be off
+        // by a large fraction of the range with these w.
         for (int i = 0; i < 2; ++i)
             EXPECT_NEAR(f.varyings[i], num[i] / inv_w, 0x1000000 / 4096.0)
                 << "block " << call.x << "," << call.y << " varying " << i;
@@ -379,12 +382,14 @@ TEST(TriangleRaster, RandomCoverageMatchesDirectEvaluation)
             Coverage cov(-64, -64, 448, 368);
             ASSERT_TRUE(cov.add(calls));
             const bool drawn_at_all = area2(p[0], p[1], p[2]) > 15;
+            // block<true> exactly for the blocks whose 64 pixels are all
+            // inside the triangle and the clip rectangle.
             for (const Call& c : calls) {
-                if (!c.full)
-                    continue;
+                bool all_in = true;
                 for (int y = c.y; y < c.y + 8; ++y)
                     for (int x = c.x; x < c.x + 8; ++x)
-                        ASSERT_TRUE(r.clip_test(x, y) && inside(p[0], p[1], p[2], x, y));
+                        all_in &= r.clip_test(x, y) && inside(p[0], p[1], p[2], x, y);
+                ASSERT_EQ(c.full, all_in) << "block " << c.x << "," << c.y;
             }
             for (int y = -64; y < 304; ++y)
                 for (int x = -64; x < 384; ++x) {

@@ -1,14 +1,15 @@
 // Star sprites scene: three additive star sprites over a background image.
 #include "demo/frame.h"
 #include "demo/scenes.h"
+#include "renderer/renderer.h"
 
 namespace {
-
-SDL_Surface* screen;
 
 const demo::SceneTiming timing = {15000, 16000, 1000, 1, false};
 
 }  // namespace
+
+#include "demo/scene5_sprites.h"
 
 void scene5()
 {
@@ -16,10 +17,41 @@ void scene5()
 
     screen = demo::create_screen();
 
-    demo::run_frames(screen, timing, report, [](uint32_t, uint32_t) {
+    swr::Renderer renderer;
+    renderer.clip_rect(0, 0, 320, 240);
+    renderer.viewport(0, 0, 320, 240);
+
+    VertexShader vertex_shader;
+    BlockShader block_shader;
+    renderer.vertex_shader(&vertex_shader);
+    renderer.rasterizer.block_shader(&block_shader);
+    renderer.varying_count = BlockShader::varying_count;
+    renderer.vertex_attrib_pointer(0, VERTEX_STRIDE, vertex_data);
+
+    // The lookup reads 256 x 256 texels as one array: load_texture refuses a
+    // smaller image or one with gaps between its rows.
+    demo::SurfaceHolder star(demo::load_texture("data/star.png", STAR_TEXTURE_SIZE, STAR_TEXTURE_SIZE));
+    block_shader.texture = &star;
+
+    SDL_Surface* background = demo::load_image("data/background.png");
+
+    const mat4<fix> projection = sprite_projection();
+
+    int quad_indices[6] = {0, 1, 2, 0, 2, 3};  // both counter-clockwise, y up
+
+    demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
+        SDL_UpperBlit(background, nullptr, screen, nullptr);
+
+        // Each sprite's matrix just before its draw; every draw is finished
+        // when it returns, so sprite 2 adds onto sprite 1 and 3 onto both.
         SDL_LockSurface(screen);
+        for (const SpriteMotion& motion : sprite_motion) {
+            vertex_shader.mvp = sprite_mvp(projection, motion, now);
+            renderer.draw_triangles(6, quad_indices);
+        }
         SDL_UnlockSurface(screen);
     });
 
     SDL_FreeSurface(screen);
+    SDL_FreeSurface(background);
 }

@@ -1,0 +1,192 @@
+// Star sprites: the sprite quad, its shaders, the saturating RGB565 blend and
+// the sprites' motion. Included into the unnamed namespace of the star sprites
+// scene (and of its tests, which get their own copy of everything here,
+// `screen` included).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "demo/frame.h"
+#include "math/fixed_func.h"
+#include "math/fixed_point.h"
+#include "math/mat4.h"
+#include "math/matrix_builders.h"
+#include "math/vec3.h"
+#include "math/vec4.h"
+#include "renderer/rasterizer.h"
+
+namespace {
+
+using fix = fixed_point<16>;
+
+// The scene's off-screen surface; the block shader blends straight into it.
+SDL_Surface* screen;
+
+// 16.16 raw value of a whole number.
+constexpr int32_t whole(int32_t v) { return v * 65536; }
+
+// The sprite quad, records of x, y, u, v in 16.16. It spans 255 units
+// (-128 to 127) on both axes, so its centre is half a unit below and left of
+// the origin; u and v run from 0 to 1.0 across it. Plain integers, ready
+// before main: nothing to convert at set-up.
+int32_t vertex_data[16] = {
+    whole(-128), whole(-128), whole(0), whole(0),
+    whole(127),  whole(-128), whole(1), whole(0),
+    whole(127),  whole(127),  whole(1), whole(1),
+    whole(-128), whole(127),  whole(0), whole(1),
+};
+
+constexpr int VERTEX_STRIDE = 16;  // bytes per record
+
+// Saturating per-channel sum of two RGB565 pixels, with no branch per
+// channel: add as integers, find the carries that crossed into bits 5, 11 and
+// 16, take them back out of the fields above, and turn each carry into a mask
+// over the field below it. The mask is made with a shift of 5 for every field,
+// so an overflowing green (6 bits) only gets bits 6 to 10 forced: it comes out
+// as 62 or 63 depending on the low bit of the wrapped sum. When green sums to
+// exactly 63 and blue carries, that carry runs through green into red, which
+// then loses one. That is how the blend has always looked; keep it.
+inline uint16_t sadd(uint16_t a, uint16_t b)
+{
+    static constexpr uint32_t OVERFLOW_BITS = 0x10820;  // just above blue, green, red
+    const uint32_t s = static_cast<uint32_t>(a) + b;    // up to 17 bits
+    const uint32_t f = (a ^ b ^ s) & OVERFLOW_BITS;     // carry into each position
+    // Unsigned throughout: s - f and f - (f >> 5) may wrap, the mask cuts it.
+    return static_cast<uint16_t>(((s - f) | (f - (f >> 5))) & 0xffffu);
+}
+
+// Places the quad: clip position = mvp x (x, y, 0, 1.0); u and v become
+// varyings 0 and 1 in the renderer's 24-fraction-bit form (16.16 << 8).
+struct VertexShader {
+    mat4<fix> mvp;
+
+    void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
+    {
+        const vec4<fix> position(fix::from_raw(demo::table_word(record, 0)),
+                                 fix::from_raw(demo::table_word(record, 1)), fix::from_raw(0),
+                                 fix::from_raw(whole(1)));
+        const vec4<fix> clip = mvp * position;
+        out.x = clip.x.raw;
+        out.y = clip.y.raw;
+        out.z = clip.z.raw;
+        out.w = clip.w.raw;
+        out.varyings[0] = fixed_raw::shl(demo::table_word(record, 2), 8);
+        out.varyings[1] = fixed_raw::shl(demo::table_word(record, 3), 8);
+    }
+};
+
+// Texture size the lookup reads: rows of exactly 256 texels, 256 rows.
+constexpr int STAR_TEXTURE_SIZE = 256;
+
+// Blends the star texture additively into `screen`. Texel 0 is transparent.
+struct BlockShader {
+    static constexpr int varying_count = 2;
+    static constexpr bool interpolate_z = false;
+
+    demo::SurfaceHolder* texture;  // reached at draw time
+
+    template <bool full>
+    void block(const swr::Rasterizer::FragmentData (*frag)[8], const bool (*skip_mask)[8], int x,
+               int y)
+    {
+        const uint16_t* texels = static_cast<const uint16_t*>(texture->surface->pixels);
+        const int row_length = screen->w;
+        uint16_t* dst = static_cast<uint16_t*>(screen->pixels) + y * row_length + x;
+        for (int r = 0; r < 8; ++r, dst += row_length) {
+            for (int c = 0; c < 8; ++c) {
+                if (!full && skip_mask[r][c])
+                    continue;
+                // Bits 16 to 23 of the 24-fraction-bit u and v: floor(u * 256)
+                // modulo 256, so the texture repeats and u = 1.0 reads column 0.
+                const uint32_t column = (static_cast<uint32_t>(frag[r][c].varyings[0]) >> 16) & 255u;
+                const uint32_t row = (static_cast<uint32_t>(frag[r][c].varyings[1]) >> 16) & 255u;
+                const uint16_t texel = texels[(row << 8) | column];
+                if (texel == 0)
+                    continue;
+                dst[c] = sadd(texel, dst[c]);
+            }
+        }
+    }
+
+    // Only triangles are drawn.
+    void fragment(int, int, const int32_t*) {}
+};
+
+// ---------------------------------------------------------------------------
+// Motion. Every sprite follows the absolute clock t (milliseconds).
+
+// The raw 32-bit value of a per-frame float, truncated toward zero. Within the
+// demo's run (a few minutes of clock) this is exactly (int)f; a clock far past
+// that would take the angles beyond 32 bits, where they wrap instead of being
+// undefined.
+inline int32_t truncate_to_raw(float f)
+{
+    return fixed_raw::wrap(static_cast<uint32_t>(static_cast<int64_t>(f)));
+}
+
+// One coordinate of a centre: base + amplitude x (+-)sin or cos of
+// (t + offset) / divisor radians.
+struct Swing {
+    fix base;
+    fix amplitude;
+    uint32_t offset;  // ms, added to t in 32-bit unsigned arithmetic
+    float divisor;    // ms per radian
+    bool cosine;
+    bool negated;     // the sine or cosine is negated before the product
+};
+
+inline fix swing_value(const Swing& s, uint32_t t)
+{
+    const int32_t angle = truncate_to_raw(static_cast<float>(t + s.offset) / s.divisor * 65536.0f);
+    int32_t wave = s.cosine ? fixcos16(angle) : fixsin16(angle);
+    if (s.negated)
+        wave = fixed_raw::neg(wave);
+    return s.base + s.amplitude * fix::from_raw(wave);
+}
+
+struct SpriteMotion {
+    Swing x;
+    Swing y;
+    float ms_per_degree;  // spin
+};
+
+const SpriteMotion sprite_motion[3] = {
+    {{160.0f, 125.0f, 0, 1000.0f, false, false}, {120.0f, 100.0f, 0, 2000.0f, false, false}, 40.0f},
+    {{160.0f, 75.0f, 5123, 1000.0f, false, false}, {120.0f, 80.0f, 85645, 2000.0f, true, true}, 30.0f},
+    {{160.0f, 125.0f, 8875, 1000.0f, false, true}, {120.0f, 100.0f, 451, 2000.0f, false, true}, 20.0f},
+};
+
+// Spin about the sprite's own centre, 16.16 degrees.
+inline fix spin_angle(const SpriteMotion& m, uint32_t t)
+{
+    return fix::from_raw(truncate_to_raw(static_cast<float>(t) / m.ms_per_degree * 65536.0f));
+}
+
+// The translation to the sprite's centre.
+inline mat4<fix> sprite_translation(const SpriteMotion& m, uint32_t t)
+{
+    mat4<fix> tr = mat4<fix>::identity();
+    tr(0, 3) = swing_value(m.x, t);
+    tr(1, 3) = swing_value(m.y, t);
+    tr(2, 3) = fix::from_raw(0);
+    return tr;
+}
+
+// (P x T) x R, in that order: the rounding of the fixed-point products makes
+// P x (T x R) a slightly different picture.
+inline mat4<fix> sprite_mvp(const mat4<fix>& projection, const SpriteMotion& m, uint32_t t)
+{
+    const mat4<fix> pt = projection * sprite_translation(m, t);
+    const mat4<fix> r = rotation_matrix(spin_angle(m, t), vec3<fix>(0.0f, 0.0f, 1.0f));
+    return pt * r;
+}
+
+// One scene unit per pixel, y upwards, (0, 0) at the lower left.
+inline mat4<fix> sprite_projection()
+{
+    return ortho_matrix(0.0f, 320.0f, 0.0f, 240.0f, -1.0f, 1.0f);
+}
+
+}  // namespace

@@ -155,6 +155,8 @@ public:
     inline void pdiv_and_vt();
 
 private:
+    inline void hand_over_triangle(std::size_t i);
+
     void draw(PrimitiveMode mode, int count, int* indices_in)
     {
         primitive_mode = mode;
@@ -185,32 +187,46 @@ private:
 // run counter-clockwise on the screen. Back faces (area <= 0) that are not
 // culled reach the rasterizer reversed, as (R, Q, P), so it only ever sees
 // positive orientation. A cull value outside 0..2 culls nothing.
+//
+// The clipper appends its fan triples behind the batch's last index. When a
+// draw's index count is not a multiple of 3, its last batch ends in one or two
+// indices that form no triangle, and the appended triples start right after
+// them; stepping through the whole vector by threes would then pair those
+// leftovers with fan vertices into triangles that were never drawn. So the
+// triples are taken on the batch's own part and on the appended part apart.
 inline void Renderer::process_triangles()
 {
+    const std::size_t batch_size = indices.size();
     clip_triangles();
     pdiv_and_vt();
 
-    const std::size_t n = indices.size();
-    for (std::size_t i = 0; i + 3 <= n; i += 3) {
-        if (indices[i] < 0)
-            continue;
-        const Vertex& p = vertices[indices[i]];
-        const Vertex& q = vertices[indices[i + 1]];
-        const Vertex& r = vertices[indices[i + 2]];
-        // 32-bit wrapping arithmetic, done unsigned.
-        const uint32_t area = (static_cast<uint32_t>(p.x) - static_cast<uint32_t>(q.x)) *
-                                  (static_cast<uint32_t>(r.y) - static_cast<uint32_t>(q.y)) -
-                              (static_cast<uint32_t>(p.y) - static_cast<uint32_t>(q.y)) *
-                                  (static_cast<uint32_t>(r.x) - static_cast<uint32_t>(q.x));
-        if (static_cast<int32_t>(area) > 0) {
-            if (cull != CULL_FRONT && rasterizer.triangle_func != nullptr)
-                (rasterizer.*rasterizer.triangle_func)(p, q, r);
-        } else {
-            if (cull != CULL_BACK && rasterizer.triangle_func != nullptr)
-                (rasterizer.*rasterizer.triangle_func)(r, q, p);
-        }
-    }
+    const std::size_t whole = batch_size - (batch_size % 3);
+    for (std::size_t i = 0; i + 3 <= whole; i += 3)
+        hand_over_triangle(i);
+    for (std::size_t i = batch_size; i + 3 <= indices.size(); i += 3)
+        hand_over_triangle(i);
     end_batch();
+}
+
+inline void Renderer::hand_over_triangle(std::size_t i)
+{
+    if (indices[i] < 0)
+        return;
+    const Vertex& p = vertices[indices[i]];
+    const Vertex& q = vertices[indices[i + 1]];
+    const Vertex& r = vertices[indices[i + 2]];
+    // 32-bit wrapping arithmetic, done unsigned.
+    const uint32_t area = (static_cast<uint32_t>(p.x) - static_cast<uint32_t>(q.x)) *
+                              (static_cast<uint32_t>(r.y) - static_cast<uint32_t>(q.y)) -
+                          (static_cast<uint32_t>(p.y) - static_cast<uint32_t>(q.y)) *
+                              (static_cast<uint32_t>(r.x) - static_cast<uint32_t>(q.x));
+    if (static_cast<int32_t>(area) > 0) {
+        if (cull != CULL_FRONT && rasterizer.triangle_func != nullptr)
+            (rasterizer.*rasterizer.triangle_func)(p, q, r);
+    } else {
+        if (cull != CULL_BACK && rasterizer.triangle_func != nullptr)
+            (rasterizer.*rasterizer.triangle_func)(r, q, p);
+    }
 }
 
 // Lines keep their index order and are never culled.

@@ -427,4 +427,22 @@ TEST(RendererDraw, ClippedTriangleArrivesAsFan)
     }
 }
 
+// A draw whose count is no multiple of 3 ends in leftover indices; the fan of
+// a clipped triangle is appended behind them and must not be paired with them.
+TEST(RendererDraw, LeftoverIndicesDoNotJoinAppendedFan)
+{
+    for (int leftovers : {1, 2}) {
+        Pipeline p;
+        p.set_records(tagged({make_vertex(2 * ONE, 0, 0, ONE), make_vertex(0, ONE, 0, ONE),
+                              make_vertex(0, -ONE, 0, ONE), make_vertex(5 * ONE, ONE / 2, 0, ONE)}));
+        p.r.cull_mode(Renderer::CULL_NONE);
+        int idx[] = {2, 0, 1, 3, 3};
+        p.r.draw_triangles(3 + leftovers, idx);
+        ASSERT_EQ(p.bs.calls.size(), 2u) << leftovers;
+        for (const HandOver& h : p.bs.calls)
+            for (const Vertex& v : h.v)
+                EXPECT_NE(id_of(v), 3) << describe(v);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Star sprites scene: three additive star sprites over a background image.
 #include "demo/frame.h"
 #include "demo/scenes.h"
+#include "demo/scene5_sprites.h"
 #include "renderer/renderer.h"
 
 namespace {
@@ -8,8 +9,6 @@ namespace {
 const demo::SceneTiming timing = {15000, 16000, 1000, 1, false};
 
 }  // namespace
-
-#include "demo/scene5_sprites.h"
 
 void scene5()
 {

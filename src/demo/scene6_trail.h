@@ -1,0 +1,196 @@
+// The zoom trail scene's image operations, pulse, depth cue and vertex
+// shader: everything of scene6 that does not need the scene's surface, kept
+// apart so that its tests can reach it. Included by scene6.cpp (and its
+// tests) only; like the rest of the scene it lives in the including file's
+// unnamed namespace.
+#pragma once
+
+#include <SDL.h>
+#include <math.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "math/fixed_point.h"
+#include "math/mat4.h"
+#include "math/vec3.h"
+#include "math/vec4.h"
+#include "renderer/rasterizer.h"
+
+namespace {
+
+using fix16 = fixed_point<16>;
+using vec3x = vec3<fix16>;
+
+// Copies source, scaled by zx percent across and zy percent down, into
+// destination, centred on destination pixel (x, y) and clipped to it.
+// Destination pixel (X, Y) takes source pixel
+// (floor(100 (X - x0) / zx), floor(100 (Y - y0) / zy)), where (x0, y0) is
+// the scaled image's top-left corner, unless that pixel is 0 (black): black
+// is transparent. Neither surface is locked; rows are taken to be w pixels
+// long. A factor of 0 draws nothing.
+//
+// Only additions and comparisons run per pixel. The stepping moves past the
+// last source pixel of a row after the row's last destination pixel, and
+// past the last row after the last destination row; those positions are
+// never read, and they are kept as indices, not pointers.
+inline void Zoom(SDL_Surface* destination, const SDL_Surface* source, int x, int y, unsigned zx,
+                 unsigned zy)
+{
+    if (zx == 0 || zy == 0)
+        return;
+
+    // The scaled size is W / 100 by H / 100 pixels; W and H are 32-bit
+    // products (they only wrap for absurd factors, and a wrapped size is
+    // smaller, so the mapping below still stays inside the source). The
+    // corners are taken in 64 bits, so no sum can overflow.
+    const uint32_t W = zx * static_cast<uint32_t>(source->w);
+    const uint32_t H = zy * static_cast<uint32_t>(source->h);
+    int64_t x0 = static_cast<int64_t>(x) - W / 200;
+    const int64_t x1 = x0 + W / 100;
+    const int64_t xe = x1 <= destination->w ? x1 : destination->w;
+    int64_t y0 = static_cast<int64_t>(y) - H / 200;
+    const int64_t y1 = y0 + H / 100;
+    const int64_t ye = y1 <= destination->h ? y1 : destination->h;
+
+    // Left of or above the destination: start the source where the
+    // unclipped stepping would be at the destination's edge.
+    uint64_t first_column = 0;
+    uint32_t column_start_acc = 0;
+    if (x0 < 0) {
+        const uint64_t n = static_cast<uint64_t>(-x0) * 100;
+        first_column = n / zx;
+        column_start_acc = static_cast<uint32_t>(n % zx);
+        x0 = 0;
+    }
+    uint64_t row = 0;
+    uint32_t row_acc = 0;
+    if (y0 < 0) {
+        const uint64_t n = static_cast<uint64_t>(-y0) * 100;
+        row = n / zy;
+        row_acc = static_cast<uint32_t>(n % zy);
+        y0 = 0;
+    }
+    if (ye - y0 <= 0)
+        return;
+
+    uint16_t* const dst = static_cast<uint16_t*>(destination->pixels);
+    const uint16_t* const src = static_cast<const uint16_t*>(source->pixels);
+    const std::size_t dst_w = static_cast<std::size_t>(destination->w);
+    const std::size_t src_w = static_cast<std::size_t>(source->w);
+
+    for (int64_t Y = y0; Y < ye; ++Y) {
+        uint16_t* const dst_row = dst + static_cast<std::size_t>(Y) * dst_w;
+        uint64_t column = first_column;
+        uint32_t acc = column_start_acc;
+        for (int64_t X = x0; X < xe; ++X) {
+            const uint16_t p = src[row * src_w + column];
+            if (p != 0)
+                dst_row[X] = p;
+            acc += 100;
+            while (acc >= zx) {
+                acc -= zx;
+                ++column;
+            }
+        }
+        row_acc += 100;
+        while (row_acc >= zy) {
+            row_acc -= zy;
+            ++row;
+        }
+    }
+}
+
+// Scales each channel of an RGB565 pixel by n / 32 (n in 0 .. 32), in two
+// multiplications: red and blue together (for n <= 32 the blue product stays
+// below bit 10, so the fields do not mix), and green taken without its
+// lowest bit, so green 1 is lost at once.
+inline uint16_t color_scale(uint16_t c, int n)
+{
+    // The products are formed in unsigned arithmetic and then shifted
+    // arithmetically, as 32-bit signed values would be: no overflow is
+    // possible for any n.
+    const uint32_t un = static_cast<uint32_t>(n);
+    const int32_t rb = fixed_raw::wrap((c & 0xf81fu) * un) >> 5;
+    const int32_t g = fixed_raw::wrap((c & 0x7c0u) * un) >> 5;
+    return static_cast<uint16_t>((rb & 0xf81f) | (g & 0x7e0));
+}
+
+// The trail's darkening factor for absolute time t in ms: 24 +- 6 (of 32),
+// with a period of 100 pi ms.
+inline int trail_pulse(uint32_t t)
+{
+    const float tf = static_cast<float>(t);
+    return static_cast<int>(sinf(tf / 50.0f) * 6.0f + 24.0f);
+}
+
+// Darkens every pixel of a surface whose rows have no gaps, as one run of
+// w * h words.
+inline void darken(SDL_Surface* s, int k)
+{
+    uint16_t* p = static_cast<uint16_t*>(s->pixels);
+    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = color_scale(p[i], k);
+}
+
+// Brightness by distance d in front of the camera, as a varying (16.16
+// shifted left by 8): full up to 2.0, falling linearly to nothing at 6.0.
+inline int32_t depth_cue(fix16 d)
+{
+    if (d.raw < 0x20000)
+        return 0x1000000;
+    if (d.raw > 0x60000)
+        return 0;
+    // (d - 2.0) / 4.0 as a 16.16 quotient; the dividend is 0 .. 4.0 here, so
+    // the truncating quotient is the shift and no division runs per vertex.
+    const int32_t fraction = (d.raw - 0x20000) >> 2;
+    return (0x10000 - fraction) << 8;
+}
+
+// The grey line pixel for a depth cue: level i = cue >> 19 clamped to
+// 0 .. 31, as RGB565 red i, green 2i, blue i.
+inline uint16_t grey_pixel(int32_t cue)
+{
+    int32_t i = cue >> 19;
+    if (i < 0)
+        i = 0;
+    if (i > 31)
+        i = 31;
+    return static_cast<uint16_t>(i | (i << 6) | (i << 11));
+}
+
+// Shades one cube corner: its clip-space position, and the depth cue as
+// varying 0. Both matrices are rebuilt every frame before the draw.
+struct VertexShader {
+    mat4<fix16> modelview;  // camera x model; row 2 gives the depth
+    mat4<fix16> mvp;        // projection x modelview
+
+    void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
+    {
+        const vec3x& p = *static_cast<const vec3x*>(record);
+        const vec4<fix16> clip = mvp * vec4<fix16>(p, fix16(1.0f));
+        out.x = clip.x.raw;
+        out.y = clip.y.raw;
+        out.z = clip.z.raw;
+        out.w = clip.w.raw;
+        const fix16 d = -(modelview(2, 0) * p.x + modelview(2, 1) * p.y + modelview(2, 2) * p.z +
+                          modelview(2, 3));
+        out.varyings[0] = depth_cue(d);
+    }
+};
+
+// A float angle in 16.16 degrees, truncated. Past the 16.16 range (the clock
+// beyond about 11 minutes) it saturates, as the handheld's conversion does,
+// instead of being undefined.
+inline fix16 angle16(float degrees)
+{
+    const float raw = degrees * 65536.0f;
+    if (!(raw > -2147483648.0f))
+        return fix16::from_raw(INT32_MIN);
+    if (raw >= 2147483648.0f)
+        return fix16::from_raw(INT32_MAX);
+    return fix16::from_raw(static_cast<int32_t>(raw));
+}
+
+}  // namespace

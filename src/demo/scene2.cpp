@@ -50,9 +50,9 @@ void scene2()
     renderer.varying_count = 3;
     renderer.depth_range(0, 0x3fffffff);
 
-    vs.ambient = vec3f(raw16(0x3333), raw16(0x3333), raw16(0x3333));
-    vs.light_pos = vec3f(raw16(0x41374), raw16(-0x1b74b), raw16(0x5e76c));
-    vs.light_color = vec3f(raw16(0x10000), raw16(0x10000), raw16(0x10000));
+    vs.ambient = AMBIENT;
+    vs.light_pos = LIGHT_POS;
+    vs.light_color = LIGHT_COLOR;
 
     const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
     const mat4<fix16> rx = rotation_matrix(raw16(0xdf333), vec3f(fix16(1.0f), fix16(0.0f), fix16(0.0f)));

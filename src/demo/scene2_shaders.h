@@ -23,6 +23,9 @@ SDL_Surface* zbuffer;
 
 constexpr fix16 raw16(int32_t r) { return fix16::from_raw(r); }
 
+const vec3f AMBIENT(raw16(0x3333), raw16(0x3333), raw16(0x3333));                // 0.2
+const vec3f LIGHT_POS(raw16(0x41374), raw16(-0x1b74b), raw16(0x5e76c));         // (4.076, -1.716, 5.904)
+const vec3f LIGHT_COLOR(raw16(0x10000), raw16(0x10000), raw16(0x10000));
 const vec3f PART_ONE_MATERIAL(raw16(0xcccc), raw16(0xcccc), raw16(0xcccc));
 const vec3f PART_TWO_MATERIAL(raw16(0x10000), raw16(0x41d5), raw16(0x1f7c));  // orange red
 

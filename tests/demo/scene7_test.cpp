@@ -300,6 +300,9 @@ int lit_pixels(const demo_test::Frame& f)
 TEST(Scene7, Frames)
 {
     const uint32_t t = 4200;  // about where the demo starts it
+    // The demo never seeds rand(), which is the same as seed 1; the tests
+    // above may have seeded it when they share this process.
+    std::srand(1);
     testing::internal::CaptureStdout();
     const std::vector<demo_test::Frame> frames = demo_test::run_scene(
         scene7, {t, t + 2000, t + 4990, t + 5001, t + 6000, t + 8000, t + 9990, t + 10001,

@@ -121,7 +121,7 @@ def tunnel():
             for i in range(3):
                 col[i] = col[i] * (1.0 - 0.7 * band) + glow[i] * (band * 1.3 + spill * 0.6) * flicker
             # A thin amber marker line in the middle of each ring of plates.
-            if abs(x - 96) <= 0 and 3 <= pv <= 12:
+            if x == 96 and 3 <= pv <= 12:
                 col = [c * 0.4 + a for c, a in zip(col, (150.0, 90.0, 10.0))]
             cv.px[y * size + x] = col
     return size, size, cv.rows(dither=False)
@@ -306,39 +306,12 @@ def _cell_coverage(cells, ox, oy, scale, w, h, ss=4):
             for sy in range(ss):
                 fy = (py + (sy + 0.5) * step - oy) / scale
                 cy = math.floor(fy)
-                ry = fy - cy
                 for sx in range(ss):
                     fx = (px + (sx + 0.5) * step - ox) / scale
-                    cx = math.floor(fx)
-                    rx = fx - cx
-                    if (cx, cy) not in cellset:
-                        continue
-                    hits += 1
+                    if (math.floor(fx), cy) in cellset:
+                        hits += 1
             cov[py * w + px] = hits / (ss * ss)
     return cov
-
-
-def _blur(values, w, h, radius, passes=3):
-    """Separable box blur, repeated for a Gaussian-like falloff."""
-    out = values[:]
-    for _ in range(passes):
-        tmp = [0.0] * (w * h)
-        for y in range(h):
-            row = out[y * w:(y + 1) * w]
-            acc = 0.0
-            for x in range(-radius, radius + 1):
-                acc += row[min(max(x, 0), w - 1)]
-            for x in range(w):
-                tmp[y * w + x] = acc / (2 * radius + 1)
-                acc += row[min(x + radius + 1, w - 1)] - row[max(x - radius, 0)]
-        for x in range(w):
-            acc = 0.0
-            for y in range(-radius, radius + 1):
-                acc += tmp[min(max(y, 0), h - 1) * w + x]
-            for y in range(h):
-                out[y * w + x] = acc / (2 * radius + 1)
-                acc += tmp[min(y + radius + 1, h - 1) * w + x] - tmp[max(y - radius, 0) * w + x]
-    return out
 
 
 def _draw_text(cv, text, cx, top, scale, colour, shadow=True):

@@ -165,7 +165,8 @@ class Noise:
 
 
 # ---------------------------------------------------------------------------
-# Instruments. Each renders one note at time t (seconds) into the mix.
+# Instruments. Each renders one note at time t (seconds): into the mix, or,
+# for the voices that also feed the echo, as (start, samples, gain, pan).
 
 def pad(mx, t, dur, m, gain, pan, release=1.1):
     n = int((dur + release + 0.1) * SR)
@@ -192,7 +193,7 @@ def bass(mx, t, dur, m, gain, accent=1.0):
     mx.add(int(t * SR), out, gain, 0.0)
 
 
-def pluck(mx, t, m, gain, pan, bright):
+def pluck(t, m, gain, pan, bright):
     """The arpeggio voice: a short filtered pulse."""
     dur = 0.11
     n = int((dur + 0.06) * SR)
@@ -202,7 +203,7 @@ def pluck(mx, t, m, gain, pan, bright):
     return int(t * SR), [x * e for x, e in zip(filt, env)], gain, pan
 
 
-def lead(mx, t, dur, m, gain, pan=0.0):
+def lead(t, dur, m, gain, pan=0.0):
     n = int((dur + 0.12) * SR)
     tab = table("mix", m, 2600.0)
     env = env_adsr(n, 0.012, 0.2, 0.72, dur, 0.12)
@@ -384,7 +385,7 @@ def compose():
         gain = 0.075 if bar >= 8 else 0.03 + 0.045 * (bar - 2) / 6.0
         for s in range(16):
             m = midi(notes[order[s % 8]]) + 12
-            ev = pluck(mx, bar * BAR + s * BEAT / 4.0, m, gain * (1.0 if s % 4 == 0 else 0.75),
+            ev = pluck(bar * BAR + s * BEAT / 4.0, m, gain * (1.0 if s % 4 == 0 else 0.75),
                        0.4 if s % 2 else -0.4, bright)
             mx.add(*ev)
             send.append((ev[0], ev[1], ev[2] * 0.5, -ev[3]))
@@ -440,13 +441,13 @@ def compose():
                 (SECOND_THEME, 36, 1.0, False), (CLOSING_THEME, 44, 1.0, False)]
     for line, bar, level, harmony in sections:
         for t, d, m in melody_events(line, bar):
-            ev = lead(mx, t, d, m, 0.16 * level)
+            ev = lead(t, d, m, 0.16 * level)
             mx.add(*ev)
             send.append((ev[0], ev[1], ev[2] * 0.55, 0.0))
             if harmony:
-                ev = lead(mx, t, d, third_below(m), 0.08, 0.3)
+                ev = lead(t, d, third_below(m), 0.08, 0.3)
                 mx.add(*ev)
-    ev = lead(mx, 52 * BAR, 3.5, midi("A5"), 0.15)
+    ev = lead(52 * BAR, 3.5, midi("A5"), 0.15)
     mx.add(*ev)
     send.append((ev[0], ev[1], ev[2] * 0.55, 0.0))
     # Echo bus: a ping-pong delay of a dotted eighth.

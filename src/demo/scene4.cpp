@@ -1,10 +1,17 @@
 // Lava room scene: the camera circles inside a lava room around a mirroring star.
+#include <cstdint>
+
+#include "demo/depth_surface.h"
 #include "demo/frame.h"
 #include "demo/scenes.h"
+#include "math/matrix_builders.h"
+#include "renderer/renderer.h"
+
+#include "demo/scene4_shaders.h"
 
 namespace {
 
-SDL_Surface* screen;
+#include "demo/scene4_tables.inc"
 
 const demo::SceneTiming timing = {15000, 16000, 500, 2, false};
 
@@ -15,11 +22,51 @@ void scene4()
     static demo::FpsReport report;
 
     screen = demo::create_screen();
+    zbuffer = demo::create_depth_surface();
 
-    demo::run_frames(screen, timing, report, [](uint32_t, uint32_t) {
+    demo::convert_to_fixed(cube_vertices, sizeof cube_vertices / sizeof cube_vertices[0]);
+    demo::convert_to_fixed(star_vertices, sizeof star_vertices / sizeof star_vertices[0]);
+
+    swr::Renderer renderer;
+    renderer.clip_rect(0, 0, 320, 240);
+    renderer.viewport(0, 0, 320, 240);
+
+    VertexShader room_vs;
+    BlockShader room_bs;
+    StarVertexShader star_vs;
+    StarBlockShader star_bs;
+    renderer.vertex_shader(&room_vs);
+    renderer.rasterizer.block_shader(&room_bs);
+    renderer.varying_count = 2;
+
+    demo::SurfaceHolder texture(demo::load_texture("data/lava.png", 256, 256));
+    tex = &texture;
+
+    const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
+    const vec3f centre(fix16(0.0f), fix16(0.0f), fix16(0.0f));
+    const vec3f up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
+
+    demo::run_frames(screen, timing, report, [&](uint32_t, uint32_t elapsed) {
+        demo::clear_depth(zbuffer);  // no background: the room's walls cover the frame
+
+        pos = camera_position(camera_angle(elapsed));
+        modelviewprojection_matrix = projection * look_at_matrix(pos, centre, up);
+
         SDL_LockSurface(screen);
+        renderer.vertex_shader(&room_vs);
+        renderer.rasterizer.block_shader(&room_bs);
+        renderer.varying_count = 2;
+        renderer.vertex_attrib_pointer(0, 20, cube_vertices);
+        renderer.draw_triangles(36, cube_indices);
+
+        renderer.vertex_shader(&star_vs);
+        renderer.rasterizer.block_shader(&star_bs);
+        renderer.varying_count = 3;
+        renderer.vertex_attrib_pointer(0, 24, star_vertices);
+        renderer.draw_triangles(72, star_indices);
         SDL_UnlockSurface(screen);
     });
 
     SDL_FreeSurface(screen);
+    SDL_FreeSurface(zbuffer);
 }

@@ -1,0 +1,206 @@
+// The lava room scene: its tables, camera, face pick, star pixel, the room's
+// coverage of the view, and frames against reference images.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "demo/scenes.h"
+#include "renderer/renderer.h"
+#include "scene_driver.h"
+
+#include "demo/scene4_shaders.h"
+
+namespace {
+
+#include "demo/scene4_tables.inc"
+
+uint32_t bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+TEST(Scene4Tables, StoredBitsAndConvertedValues)
+{
+    // Record fields as stored (floats) and after the in-place conversion.
+    float cube[180], star[432];
+    std::memcpy(cube, cube_vertices, sizeof cube);
+    std::memcpy(star, star_vertices, sizeof star);
+    // record 2 is the corner (+++) of the wall y = +1, record 14 the corner (+-+) of y = -1
+    EXPECT_EQ(bits(cube[2 * 5 + 1]), 0x3F7FFFEFu);
+    EXPECT_EQ(bits(cube[14 * 5 + 0]), 0x3F7FFFEFu);
+    EXPECT_EQ(bits(cube[14 * 5 + 1]), 0xBF800008u);
+    demo::convert_to_fixed(cube, 180);
+    demo::convert_to_fixed(star, 432);
+    for (int i = 0; i < 36; ++i) {
+        const int32_t x = demo::table_word(cube, 5 * i), y = demo::table_word(cube, 5 * i + 1),
+                      z = demo::table_word(cube, 5 * i + 2);
+        if (x > 0 && y > 0 && z > 0) {
+            EXPECT_EQ(y, 65535) << "record " << i;
+            EXPECT_EQ(x, 65536);
+        } else if (x > 0 && y < 0 && z > 0) {
+            EXPECT_EQ(x, 65535) << "record " << i;
+            EXPECT_EQ(y, -65536) << "record " << i;
+        } else {
+            EXPECT_TRUE((x == 65536 || x == -65536) && (y == 65536 || y == -65536)) << "record " << i;
+        }
+        for (int k = 3; k < 5; ++k) {
+            const int32_t uv = demo::table_word(cube, 5 * i + k);
+            EXPECT_TRUE(uv == 0 || uv == 65536) << "record " << i;
+        }
+    }
+    for (int i = 0; i < 72; ++i) {
+        EXPECT_EQ(star_indices[i], i);
+        if (i < 36) {
+            EXPECT_EQ(cube_indices[i], i);
+        }
+    }
+    for (int i = 0; i < 72 * 6; ++i) {
+        const int32_t v = demo::table_word(star, i);
+        const int32_t m = v < 0 ? -v : v;
+        const bool ok = i % 6 < 3 ? (m == 0 || m == 6553 || m == 13107 || m == 19660 || m == 26214)
+                                  : (m == 0 || m == 58617 || m == 29308);
+        EXPECT_TRUE(ok) << "value " << i << " = " << v;
+    }
+}
+
+// Every room triangle faces the eye while it is inside the cube, and every
+// star triangle is counter-clockwise seen from outside (along its normal).
+TEST(Scene4Tables, Winding)
+{
+    float cube[180], star[432];
+    std::memcpy(cube, cube_vertices, sizeof cube);
+    std::memcpy(star, star_vertices, sizeof star);
+    auto check = [](const float* t, int stride, int count, bool inward) {
+        for (int k = 0; k < count; ++k) {
+            const float* a = t + stride * 3 * k;
+            const float* b = a + stride;
+            const float* c = b + stride;
+            const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const double g[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+            // towards the centre for the room, along the stored normal for the star
+            const double ref[3] = {inward ? -a[0] : a[3], inward ? -a[1] : a[4], inward ? -a[2] : a[5]};
+            EXPECT_GT(g[0] * ref[0] + g[1] * ref[1] + g[2] * ref[2], 0.0) << "triangle " << k;
+        }
+    };
+    check(cube, 5, 12, true);
+    check(star, 6, 24, false);
+}
+
+TEST(Scene4Camera, AngleAndEye)
+{
+    const struct {
+        uint32_t elapsed;
+        int32_t a;
+    } cases[] = {{0, 0}, {1234, 40435}, {16000, 524288}};
+    for (const auto& c : cases)
+        EXPECT_EQ(camera_angle(c.elapsed), c.a) << "elapsed " << c.elapsed;
+    const vec3f eye = camera_position(0);
+    EXPECT_EQ(eye.x.raw, 0);
+    EXPECT_EQ(eye.y.raw, 65534);
+    EXPECT_EQ(eye.z.raw, 0);
+    EXPECT_GT(camera_angle(0xffffffffu), 0);  // saturates, no undefined conversion
+}
+
+TEST(Scene4Star, FacePick)
+{
+    const int32_t H = 0x400000, L = 0x100000;
+    const struct {
+        int32_t x, y, z;
+        Face face;
+    } cases[] = {
+        {0, 0, 0, Face::x},
+        {H, L, L, Face::x},    {-H, L, -L, Face::x},
+        {L, H, L, Face::y},    {L, -H, L, Face::y},
+        {L, L, H, Face::z},    {L, L, -H, Face::z},
+        {H, H, L, Face::x},    {H, -H, L, Face::x},  // |X| = |Y| > |Z|
+        {H, L, H, Face::x},    {-H, H, -H, Face::x}, // |Z| = |X| >= |Y|
+        {L, H, H, Face::y},    {L, -H, -H, Face::y}, // |Z| = |Y| > |X|
+        {INT32_MIN, 0, 0, Face::x}, {0, 0, INT32_MIN, Face::z},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pick_face(c.x, c.y, c.z), c.face) << std::hex << c.x << " " << c.y << " " << c.z;
+}
+
+TEST(Scene4Star, TexelLookup)
+{
+    const int32_t q = 0x400000;  // 0.25
+    const struct {
+        int32_t x, y, z;
+        uint32_t col, row;
+    } cases[] = {
+        {0, 0, 0, 128, 128},
+        {q, 0, 0, 128, 128},                     // X face, X > 0: u = 0.5 - Z
+        {q, 0x100000, 0x200000, 96, 112},        // u = 0.5 - 0.125, v = 0.5 - 0.0625
+        {-q, 0, 0x200000, 160, 128},             // X < 0: u = 0.5 + Z
+        {0x100000, 0, q, 144, 128},              // Z face, Z > 0: u = 0.5 + X
+        {0x100000, 0x100000, -q, 112, 112},      // Z < 0: u = 0.5 - X
+        {0x100000, q, 0, 144, 192},              // Y face: v = 0.5 + |Y|
+        {0x100000, -q, 0, 144, 192},
+        {-0x1100000, 0x1800000, 0, 112, 0},      // wraps: u = -0.5625, v = 2.0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(star_texel_index(c.x, c.y, c.z), c.row * 256 + c.col)
+            << std::hex << c.x << " " << c.y << " " << c.z;
+}
+
+TEST(Scene4Star, HalfBrightPixel)
+{
+    const struct {
+        uint16_t texel, pixel;
+    } cases[] = {{0xffff, 0x7bef}, {0xf800, 0x7800}, {0x07e0, 0x03e0}, {0x001f, 0x000f}, {0x0821, 0x0000}, {0x1082, 0x0841}};
+    for (const auto& c : cases)
+        EXPECT_EQ(star_pixel(c.texel), c.pixel) << std::hex << c.texel;
+}
+
+// The room alone, drawn as the scene draws it, leaves no pixel of the view
+// uncovered wherever the camera is on its circle.
+TEST(Scene4Room, CoversTheWholeView)
+{
+    demo_test::open_headless_display();
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    demo::SurfaceHolder texture(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, 0xf800, 0x07e0, 0x001f, 0));
+    SDL_FillRect(texture.surface, nullptr, 0x0001);
+    tex = &texture;
+    demo::convert_to_fixed(cube_vertices, 180);
+
+    swr::Renderer renderer;
+    renderer.clip_rect(0, 0, 320, 240);
+    renderer.viewport(0, 0, 320, 240);
+    VertexShader vs;
+    BlockShader bs;
+    renderer.vertex_shader(&vs);
+    renderer.rasterizer.block_shader(&bs);
+    renderer.varying_count = 2;
+    renderer.vertex_attrib_pointer(0, 20, cube_vertices);
+    const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
+    const vec3f centre(fix16(0.0f), fix16(0.0f), fix16(0.0f)), up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
+
+    for (uint32_t elapsed : {0u, 1234u, 2500u, 4000u, 6283u, 9424u, 12000u, 15999u, 16000u}) {
+        SDL_FillRect(screen, nullptr, 0xf000);
+        pos = camera_position(camera_angle(elapsed));
+        modelviewprojection_matrix = projection * look_at_matrix(pos, centre, up);
+        renderer.draw_triangles(36, cube_indices);
+        const auto* px = static_cast<const uint16_t*>(screen->pixels);
+        int uncovered = 0;
+        for (int i = 0; i < 320 * 240; ++i)
+            uncovered += px[i] != 0x0001;
+        EXPECT_EQ(uncovered, 0) << "elapsed " << elapsed;
+    }
+    SDL_FreeSurface(screen);
+}
+
+TEST(Scene4Frames, MatchReferences)
+{
+    const auto frames = demo_test::run_scene(scene4, {50000, 50600, 52000, 55500, 61000, 65700});
+    ASSERT_EQ(frames.size(), 7u);
+    const char* names[] = {nullptr, "scene4_600", "scene4_2000", "scene4_5500", "scene4_11000", "scene4_15700"};
+    for (int k = 1; k < 6; ++k)
+        EXPECT_TRUE(demo_test::matches_reference(frames[k], names[k]));
+}
+
+}  // namespace

@@ -63,30 +63,39 @@ inline void Zoom(SDL_Surface* destination, const SDL_Surface* source, int x, int
         column_start_acc = static_cast<uint32_t>(n % zx);
         x0 = 0;
     }
-    uint64_t row = 0;
+    uint64_t first_row = 0;
     uint32_t row_acc = 0;
     if (y0 < 0) {
         const uint64_t n = static_cast<uint64_t>(-y0) * 100;
-        row = n / zy;
+        first_row = n / zy;
         row_acc = static_cast<uint32_t>(n % zy);
         y0 = 0;
     }
-    if (ye - y0 <= 0)
+    // With no rows or no columns to draw nothing is read or written.
+    // Otherwise the mapping keeps every position that is read inside the
+    // source (X - x0 < W / 100 <= zx * w / 100, likewise for rows), so the
+    // first column and row are below the source's size and the loops can
+    // step in native-width indices.
+    if (ye - y0 <= 0 || xe - x0 <= 0)
         return;
 
     uint16_t* const dst = static_cast<uint16_t*>(destination->pixels);
     const uint16_t* const src = static_cast<const uint16_t*>(source->pixels);
     const std::size_t dst_w = static_cast<std::size_t>(destination->w);
     const std::size_t src_w = static_cast<std::size_t>(source->w);
+    const std::size_t columns = static_cast<std::size_t>(xe - x0);
+    std::size_t row = static_cast<std::size_t>(first_row);
 
     for (int64_t Y = y0; Y < ye; ++Y) {
-        uint16_t* const dst_row = dst + static_cast<std::size_t>(Y) * dst_w;
-        uint64_t column = first_column;
+        // Formed only for a row that is read: row < source->h here.
+        const uint16_t* const src_row = src + row * src_w;
+        uint16_t* const dst_row = dst + static_cast<std::size_t>(Y) * dst_w + static_cast<std::size_t>(x0);
+        std::size_t column = static_cast<std::size_t>(first_column);
         uint32_t acc = column_start_acc;
-        for (int64_t X = x0; X < xe; ++X) {
-            const uint16_t p = src[row * src_w + column];
+        for (std::size_t i = 0; i < columns; ++i) {
+            const uint16_t p = src_row[column];
             if (p != 0)
-                dst_row[X] = p;
+                dst_row[i] = p;
             acc += 100;
             while (acc >= zx) {
                 acc -= zx;

@@ -56,6 +56,7 @@ void open_headless_display()
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
     SDL_SetVideoMode(320, 240, 16, SDL_HWSURFACE);
+    SDL_ShowCursor(0);  // as the program does; SDL would draw its own cursor
 }
 
 std::vector<Frame> run_scene(void (*scene)(), const std::vector<uint32_t>& times)

@@ -20,8 +20,8 @@ struct Frame {
     uint16_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + x]; }
 };
 
-// Starts SDL with its dummy video and audio drivers and sets the demo's
-// 320 x 240 16-bit mode. Safe to call more than once.
+// Starts SDL with its dummy video and audio drivers, sets the demo's
+// 320 x 240 16-bit mode and hides the cursor. Safe to call more than once.
 void open_headless_display();
 
 // Runs scene() with a test clock. Its set-up and first frame see times[0];

@@ -132,12 +132,20 @@ void present(SDL_Surface* screen);
 // Prints "avg. fps: %f\n" for frames frames since start.
 void print_average(uint32_t frames, uint32_t start);
 
+struct NoStartStep {
+    void operator()() const {}
+};
+
 // Runs a scene's frames until its time is up. draw(now, elapsed) draws one
-// frame into screen: background, matrices, lock, draws, unlock.
-template <typename Draw>
-void run_frames(SDL_Surface* screen, const SceneTiming& timing, FpsReport& report, Draw&& draw)
+// frame into screen: background, matrices, lock, draws, unlock. on_start()
+// runs right after the start time is read, for a scene that reads a clock
+// of its own then.
+template <typename Draw, typename OnStart = NoStartStep>
+void run_frames(SDL_Surface* screen, const SceneTiming& timing, FpsReport& report, Draw&& draw,
+                OnStart&& on_start = OnStart())
 {
     const uint32_t start = ticks();
+    on_start();
     uint32_t frames = 0;
     for (;;) {
         handle_events();

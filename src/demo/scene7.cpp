@@ -77,9 +77,8 @@ void scene7()
     const mat4<fix16> projection =
         perspective_matrix(fix16(60.0f), fix16::from_raw(0x15555), fix16::from_raw(0x1999), fix16(20.0f));
 
-    // The step clock has a reading of its own; the frame loop takes the start
-    // time right after it.
-    uint32_t step_time = demo::ticks();
+    // The step clock has a reading of its own, right after the start time.
+    uint32_t step_time = 0;
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t elapsed) {
         SDL_FillRect(screen, nullptr, 0);
@@ -99,7 +98,7 @@ void scene7()
         renderer.draw_points(PARTICLE_COUNT, particle_indices.data());
 
         SDL_UnlockSurface(screen);
-    });
+    }, [&] { step_time = demo::ticks(); });
 
     SDL_FreeSurface(screen);
 }

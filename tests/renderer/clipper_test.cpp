@@ -266,9 +266,8 @@ TEST(ClipLines, Cases)
 
 TEST(ClipLines, EndsCutOnTheOriginalSegment)
 {
-    // Planes 0 and 1 both cut; the second cut must be measured from the
-    // original start, not from the already cut one.
-    // original start, not from the already cut one. Start cut 0.5 (plane
+    // Planes 1 and 2 both cut; the second cut must be measured on the
+    // original segment, not on the already cut one. Start cut 0.5 (plane
     // 1), end cut 1/3 truncated to 0x555555 (plane 2).
     Batch b({vx(-3, 0, 0, 1), vx(1, 1.5, 0, 1)}, {0, 1}, 0);
     b.r.clip_lines();

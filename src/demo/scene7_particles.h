@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "demo/depth_cue.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
 #include "math/vec3.h"
@@ -147,32 +148,8 @@ inline uint32_t run_steps(std::vector<Particle>& particles, uint32_t now, uint32
     return steps;
 }
 
-// Brightness by distance d in front of the eye, as a varying (16.16 shifted
-// left by 8): full up to 2.0, falling linearly to nothing at 6.0.
-inline int32_t depth_cue(fix16 d)
-{
-    if (d.raw < 0x20000)
-        return 0x1000000;
-    if (d.raw > 0x60000)
-        return 0;
-    // (d - 2.0) / 4.0 as a 16.16 quotient; the dividend is 0 .. 4.0 here, so
-    // the truncating quotient is the shift, and no division is needed per
-    // vertex. The result, 0 .. 1.0, fits the shift by 8.
-    const int32_t fraction = (d.raw - 0x20000) >> 2;
-    return (0x10000 - fraction) << 8;
-}
-
-// The grey pixel for a depth cue: level i = cue >> 19 clamped to 0 .. 31,
-// as RGB565 red i, green 2i, blue i.
-inline uint16_t grey_pixel(int32_t cue)
-{
-    int32_t i = cue >> 19;
-    if (i < 0)
-        i = 0;
-    if (i > 31)
-        i = 31;
-    return static_cast<uint16_t>(i | (i << 6) | (i << 11));
-}
+using demo::depth_cue;
+using demo::grey_pixel;
 
 // Shades one particle: its clip-space position, and the depth cue as
 // varying 0. Both matrices are rebuilt every frame before the draw.

@@ -62,6 +62,10 @@ TEST(PerspectiveMatrix, SceneProjections)
         // An odd raw field of view truncates in the halving.
         {(60 << 16) + 1, 0x15555, 0x1999, 20 << 16, 85133, 113511, -66194, -13171},
         {-(60 << 16), 0x15555, 0x1999, 20 << 16, -85133, -113511, -66194, -13171},
+        // A far plane with a fraction: -2 * near must be formed before the product
+        // with far (-(2 * near * far) or -2 * (near * far) give -15726, -15724),
+        // and the short depth range keeps the difference.
+        {60 << 16, 0x15555, 0x1999, 0x9999, 85133, 113511, -91748, -15728},
     };
     for (const PerspectiveCase& c : cases) {
         const int32_t e[4][4] = {{c.m00, 0, 0, 0}, {0, c.m11, 0, 0}, {0, 0, c.m22, c.m23}, {0, 0, -0x10000, 0}};
@@ -129,6 +133,11 @@ TEST(LookAtMatrix, SceneCameras)
 
     const int32_t b[4][4] = {{-65536, 0, 0, 0}, {0, 0, 65528, 0}, {0, 65528, 0, -262112}, {0, 0, 0, 65536}};
     EXPECT_TRUE(mat_eq(b, look_at_matrix(v3(0.0f, 4.0f, 0.0f), origin, up)));
+
+    // An eye with fractions: the viewing direction is normalize(centre - eye),
+    // not -normalize(eye - centre), which rounds the other way in eight elements.
+    const int32_t e[4][4] = {{54528, 36353, 0, 3}, {-8619, 12929, 63660, 4}, {35313, -52968, 15538, -304005}, {0, 0, 0, 65536}};
+    EXPECT_TRUE(mat_eq(e, look_at_matrix(v3(2.5f, -3.75f, 1.1f), origin, up)));
 
     // Looking straight down the up axis: no side vector.
     const int32_t c[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 65530, -327650}, {0, 0, 0, 65536}};

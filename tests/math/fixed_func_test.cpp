@@ -167,6 +167,24 @@ TEST(FixedFunc, ReciprocalSquareRootAcrossMagnitudes)
     }
 }
 
+TEST(FixedFunc, EverySeedEntryShowsInTinyArguments)
+{
+    // Raw 8 to 15 have no bits below the three that pick the seed, and the
+    // Newton steps in 16.16 do not converge from there, so each result depends
+    // on its own entry of the reciprocal square root and reciprocal seed tables.
+    const Case cases[] = {
+        {"rsqrt", fixrsqrt16, 8, 5932196},  {"rsqrt", fixrsqrt16, 9, 5593339},
+        {"rsqrt", fixrsqrt16, 10, 5308539}, {"rsqrt", fixrsqrt16, 11, 5058853},
+        {"rsqrt", fixrsqrt16, 12, 4845681}, {"rsqrt", fixrsqrt16, 13, 4653267},
+        {"rsqrt", fixrsqrt16, 14, 4483973}, {"rsqrt", fixrsqrt16, 15, 4333722},
+        {"inv", inv16, 8, 536870912},       {"inv", inv16, 9, 477224049},
+        {"inv", inv16, 10, 429503282},      {"inv", inv16, 11, 390453061},
+        {"inv", inv16, 12, 357919402},      {"inv", inv16, 13, 330387140},
+        {"inv", inv16, 14, 306788059},      {"inv", inv16, 15, 286335522},
+    };
+    check_cases(std::begin(cases), std::end(cases));
+}
+
 TEST(FixedFunc, ReciprocalValues)
 {
     const Case cases[] = {

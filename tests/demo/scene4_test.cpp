@@ -2,6 +2,7 @@
 // coverage of the view, and frames against reference images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -155,6 +156,136 @@ TEST(Scene4Star, HalfBrightPixel)
     } cases[] = {{0xffff, 0x7bef}, {0xf800, 0x7800}, {0x07e0, 0x03e0}, {0x001f, 0x000f}, {0x0821, 0x0000}, {0x1082, 0x0841}};
     for (const auto& c : cases)
         EXPECT_EQ(star_pixel(c.texel), c.pixel) << std::hex << c.texel;
+}
+
+// A texture whose texel (col, row) holds row * 256 + col, so every pixel
+// written names the texel it came from.
+struct IndexTexture {
+    IndexTexture() : holder(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, 0xf800, 0x07e0, 0x001f, 0))
+    {
+        auto* t = static_cast<uint16_t*>(holder.surface->pixels);
+        for (int i = 0; i < 256 * 256; ++i)
+            t[i] = static_cast<uint16_t>(i);
+        tex = &holder;
+    }
+    demo::SurfaceHolder holder;
+};
+
+class Scene4Blocks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demo_test::open_headless_display();
+        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+        SDL_FillRect(screen, nullptr, 0xbeef);
+        for (auto& row : frag)
+            for (auto& f : row)
+                f = {};
+        for (auto& row : mask)
+            for (bool& m : row)
+                m = true;
+    }
+    void TearDown() override { SDL_FreeSurface(screen); }
+    uint16_t pixel(int x, int y) const { return static_cast<const uint16_t*>(screen->pixels)[y * 320 + x]; }
+
+    IndexTexture texture;
+    swr::Rasterizer::FragmentData frag[8][8];
+    bool mask[8][8];
+};
+
+// Room coordinates are bits 16 to 23 of the varyings: 1.0 reads column or
+// row 0 again, and a value just below 0 wraps to 255.
+TEST_F(Scene4Blocks, RoomTexelCopyWraps)
+{
+    const struct {
+        int32_t u, v;
+        uint32_t col, row;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {0x1000000, 0x1000000, 0, 0},
+        {0xffffff, 0x800000, 255, 128},
+        {-1, 0x10000, 255, 1},
+        {0x2030000, -0x10000, 3, 255},
+    };
+    int c = 0;
+    for (const auto& k : cases) {
+        frag[2][c].varyings[0] = k.u;
+        frag[2][c].varyings[1] = k.v;
+        mask[2][c] = false;
+        ++c;
+    }
+    BlockShader bs;
+    bs.block<false>(frag, mask, 40, 16);
+    for (int i = 0; i < c; ++i)
+        EXPECT_EQ(pixel(40 + i, 18), cases[i].row * 256 + cases[i].col)
+            << std::hex << cases[i].u << " " << cases[i].v;
+    EXPECT_EQ(pixel(40 + c, 18), 0xbeef);  // masked
+    EXPECT_EQ(pixel(40, 17), 0xbeef);
+}
+
+// The star block: depth-tested against the tiled buffer, the mirrored
+// direction's texel at half brightness, equal keys not drawn.
+TEST_F(Scene4Blocks, StarPixelsAreDepthTestedHalfBrightTexels)
+{
+    zbuffer = demo::create_depth_surface();
+    demo::clear_depth(zbuffer);
+    for (auto& row : frag)
+        for (auto& f : row)
+            f.z = static_cast<int32_t>(0x12340000u);
+    frag[0][0].z = static_cast<int32_t>(0xffff0000u);  // the cleared value: rejected
+    StarBlockShader bs;
+    bs.block<true>(frag, mask, 24, 8);
+    const uint16_t centre = star_pixel(128 * 256 + 128);  // all-zero varyings
+    EXPECT_EQ(pixel(24, 8), 0xbeef);
+    EXPECT_EQ(pixel(25, 8), centre);
+    EXPECT_EQ(pixel(31, 15), centre);
+    const auto* z = static_cast<const uint16_t*>(zbuffer->pixels);
+    EXPECT_EQ(z[3 * 64 + 2560], 0xffff);
+    EXPECT_EQ(z[3 * 64 + 2560 + 1], 0x1234);
+    EXPECT_EQ(z[3 * 64 + 2560 + 63], 0x1234);
+
+    // Same key again, other texel: the first fragment stays.
+    frag[1][1].varyings[1] = 0x400000;
+    mask[1][1] = false;
+    bs.block<false>(frag, mask, 24, 8);
+    EXPECT_EQ(pixel(25, 9), centre);
+    SDL_FreeSurface(zbuffer);
+}
+
+// The star's varyings are the eye ray mirrored about the vertex normal, of
+// unit length: checked against the same reflection in double precision.
+TEST(Scene4Star, MirroredEyeRay)
+{
+    float star[432];
+    std::memcpy(star, star_vertices, sizeof star);
+    demo::convert_to_fixed(star, 432);
+    modelviewprojection_matrix = mat4<fix16>::identity();
+    for (uint32_t elapsed : {0u, 3000u, 11000u}) {
+        pos = camera_position(camera_angle(elapsed));
+        const double e[3] = {pos.x.raw / 65536.0, pos.y.raw / 65536.0, pos.z.raw / 65536.0};
+        StarVertexShader vs;
+        for (int i = 0; i < 72; ++i) {
+            const int32_t* rec = reinterpret_cast<const int32_t*>(star) + 6 * i;
+            swr::Rasterizer::Vertex out{};
+            vs.shade_vertex(rec, out);
+            double d[3], n[3], dn = 0, len = 0;
+            for (int k = 0; k < 3; ++k) {
+                d[k] = rec[k] / 65536.0 - e[k];
+                n[k] = rec[3 + k] / 65536.0;
+                dn += d[k] * n[k];
+            }
+            double r[3];
+            for (int k = 0; k < 3; ++k) {
+                r[k] = d[k] - 2 * dn * n[k];
+                len += r[k] * r[k];
+            }
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(out.varyings[k] / double(1 << 24), r[k] / std::sqrt(len), 2e-3)
+                    << "record " << i << " component " << k << " elapsed " << elapsed;
+            EXPECT_EQ(out.varyings[3], 0);
+            EXPECT_EQ(out.x, rec[0]);
+        }
+    }
 }
 
 // The room alone, drawn as the scene draws it, leaves no pixel of the view

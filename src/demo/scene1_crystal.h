@@ -299,7 +299,7 @@ public:
 inline int32_t angle_raw(float q, float turn)
 {
     float p = q * 65536.0f;
-    if (!(p > -2147483648.0f && p < 2147483648.0f)) {
+    if (!(p >= -2147483648.0f && p < 2147483648.0f)) {
         p = std::fmod(q, turn) * 65536.0f;
     }
     return static_cast<int32_t>(p);

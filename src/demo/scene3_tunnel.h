@@ -117,7 +117,7 @@ public:
 inline int32_t degrees_raw(float q)
 {
     float p = q * 65536.0f;
-    if (!(p > -2147483648.0f && p < 2147483648.0f)) {
+    if (!(p >= -2147483648.0f && p < 2147483648.0f)) {
         p = std::fmod(q, 360.0f) * 65536.0f;
     }
     return static_cast<int32_t>(p);

@@ -332,6 +332,9 @@ TEST(CrystalAngles, OutOfRangeAnglesAreReducedByWholeTurns)
     EXPECT_EQ(angle_raw(-324000.0f, DEGREES_PER_TURN), 0);
     EXPECT_EQ(angle_raw(32767.5f, DEGREES_PER_TURN), 0x7fff8000);
     EXPECT_EQ(angle_raw(32768.0f, DEGREES_PER_TURN), 8 * 65536);
+    // The bottom of the range, -32768 degrees, still fits and is kept.
+    EXPECT_EQ(angle_raw(-32768.0f, DEGREES_PER_TURN), INT_MIN);
+    EXPECT_EQ(angle_raw(-32768.0039f, DEGREES_PER_TURN), -8 * 65536 - 256);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -197,6 +198,38 @@ TEST(TunnelShaders, VertexShaderShiftsTheTextureCoordinates)
     EXPECT_EQ(out.varyings[1], 0x1000000);
     for (int i = 2; i < 8; ++i) {
         EXPECT_EQ(out.varyings[i], 0);
+    }
+}
+
+TEST(TunnelMatrices, AngleConversionKeepsEveryValueInRange)
+{
+    // (int)(q * 65536.0f) is kept bit for bit wherever it fits 32 bits, the
+    // lowest value -32768 degrees (clock 327680 for the first rotation)
+    // included; only beyond it are whole turns taken off.
+    struct Case {
+        float q;
+        int32_t raw;
+    } cases[] = {
+        {-4700.0f, -4700 * 65536},
+        {-5432.1f, -355998112},
+        {-32768.0f, INT32_MIN},
+        {32767.998f, 0x7fffff80},
+        {-32768.0039f, -8 * 65536 - 256},
+        {-36000.0f, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(degrees_raw(c.q), c.raw) << "q=" << c.q << ": got 0x" << std::hex << degrees_raw(c.q);
+    }
+    // The clock value where the first angle reaches the bottom of the range.
+    const mat4f p = tunnel_projection();
+    const vec3f diagonal(fix16(1.0f), fix16(0.0f), fix16(1.0f));
+    const vec3f y_axis(fix16(0.0f), fix16(1.0f), fix16(0.0f));
+    const mat4f want = p * rotation_matrix(fix16::from_raw(INT32_MIN), diagonal) *
+                       rotation_matrix(fix16::from_raw(16384 * 65536), y_axis) *
+                       rotation_matrix(fix16::from_raw(degrees_raw(327680.0f / -15.0f)), diagonal);
+    const mat4f got = tunnel_mvp(p, 327680);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(got.m[i].raw, want.m[i].raw) << "element " << i;
     }
 }
 

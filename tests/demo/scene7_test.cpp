@@ -293,10 +293,13 @@ int lit_pixels(const demo_test::Frame& f)
     return n;
 }
 
-// The whole scene at chosen clock values. The frames at 4990 and 5001, and
-// at 9990 and 10001, change the phase with no step after it, so the frames
-// at 6000 and 11000 show the particles about halfway along (34 and 33 of
-// their 66 steps).
+// The whole scene at chosen clock values, on the 30 ms step grid that
+// starts at t. The frames at 5000 and 10000 each run one step and must not
+// change the phase yet; the frames at 5010 and 10020 change it and then run
+// one step of the new flight, so the frames at 6000 and 11000 show the
+// particles about halfway along (34 and 33 of their 66 steps). A phase
+// change a millisecond early, or a step taken before the change, shows as
+// one step more or less.
 TEST(Scene7, Frames)
 {
     const uint32_t t = 4200;  // about where the demo starts it
@@ -305,23 +308,23 @@ TEST(Scene7, Frames)
     std::srand(1);
     testing::internal::CaptureStdout();
     const std::vector<demo_test::Frame> frames = demo_test::run_scene(
-        scene7, {t, t + 2000, t + 4990, t + 5001, t + 6000, t + 8000, t + 9990, t + 10001,
-                 t + 11000, t + 13000, t + 15500});
+        scene7, {t, t + 2000, t + 4960, t + 5000, t + 5010, t + 6000, t + 8000, t + 9960,
+                 t + 10000, t + 10020, t + 11000, t + 13000, t + 15500});
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(frames.size(), 12u);
+    ASSERT_EQ(frames.size(), 14u);
     EXPECT_EQ(lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
     EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene7_cloud"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[4], "scene7_to_sphere"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[5], "scene7_sphere"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[8], "scene7_to_cube"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[9], "scene7_cube"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[5], "scene7_to_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[6], "scene7_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[10], "scene7_to_cube"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[11], "scene7_cube"));
     // Most particles have a pixel of their own; the closing wipe covers the
     // left of the picture half a second in; the last frame is black.
     EXPECT_GT(lit_pixels(frames[1]), 400);
     for (const demo_test::Frame& f : frames)
         EXPECT_TRUE(all_grey(f)) << "at " << f.now;
-    EXPECT_LT(lit_pixels(frames[10]), lit_pixels(frames[9]));
-    EXPECT_EQ(lit_pixels(frames[11]), 0);
+    EXPECT_LT(lit_pixels(frames[12]), lit_pixels(frames[11]));
+    EXPECT_EQ(lit_pixels(frames[13]), 0);
     EXPECT_NE(out.find("avg. fps: "), std::string::npos);
 }
 

@@ -33,6 +33,15 @@ TEST(Scene4Tables, StoredBitsAndConvertedValues)
     EXPECT_EQ(bits(cube[2 * 5 + 1]), 0x3F7FFFEFu);
     EXPECT_EQ(bits(cube[14 * 5 + 0]), 0x3F7FFFEFu);
     EXPECT_EQ(bits(cube[14 * 5 + 1]), 0xBF800008u);
+    // Star coordinates are the floats nearest the tenths, normal components
+    // 2/sqrt(5) and one of the two stored forms of 1/sqrt(5).
+    for (int i = 0; i < 432; ++i) {
+        const uint32_t m = bits(star[i]) & 0x7fffffffu;
+        const bool ok = i % 6 < 3 ? (m == 0 || m == bits(0.1f) || m == bits(0.2f) || m == bits(0.3f) ||
+                                     (m == bits(0.4f) && star[i] < 0))
+                                  : (m == 0 || m == 0x3F64F92Bu || m == 0x3EE4F93Cu || m == 0x3EE4F91Au);
+        EXPECT_TRUE(ok) << "value " << i << " bits 0x" << std::hex << bits(star[i]);
+    }
     demo::convert_to_fixed(cube, 180);
     demo::convert_to_fixed(star, 432);
     for (int i = 0; i < 36; ++i) {

@@ -121,6 +121,23 @@ void square_wipe(SDL_Surface* target, WipeForm form, uint32_t e)
     }
 }
 
+void wipe_display()
+{
+    const uint32_t start = ticks();
+    if (ticks() - start >= 1000) {
+        return;
+    }
+    uint32_t e;
+    do {
+        e = ticks() - start;
+        // At e = 0 every square has side 0: the pass only flips.
+        if (e != 0) {
+            square_wipe(SDL_GetVideoSurface(), WipeForm::closing, e);
+        }
+        flip_display();
+    } while (e < 1000);
+}
+
 void fps_report(FpsReport& report, uint32_t period, int32_t factor)
 {
     if (!report.started) {

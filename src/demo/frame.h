@@ -92,6 +92,13 @@ int wipe_side(WipeForm form, int x, uint32_t e);
 // until the target is black after 1000 ms; the opening form shrinks them.
 void square_wipe(SDL_Surface* target, WipeForm form, uint32_t e);
 
+// The closing wipe drawn straight onto the display over 1000 ms, without an
+// off-screen surface and without reading events. The last pass always has
+// e >= 1000, so the display ends completely black; if the first two clock
+// readings are already 1000 ms apart, no pass runs and the display keeps
+// what it shows.
+void wipe_display();
+
 // ---------------------------------------------------------------------------
 // Frame-rate report.
 

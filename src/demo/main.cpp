@@ -10,29 +10,6 @@
 
 static_assert(SDL_JOYBUTTONDOWN == 10 && SDL_QUIT == 12, "event types of SDL 1.2");
 
-namespace {
-
-// The closing wipe drawn straight onto the display, without an off-screen
-// surface and without reading events. The last pass always has e >= 1000,
-// so the display ends completely black.
-void wipe_display()
-{
-    const uint32_t start = demo::ticks();
-    if (demo::ticks() - start >= 1000) {
-        return;
-    }
-    uint32_t e;
-    do {
-        e = demo::ticks() - start;
-        if (e != 0) {
-            demo::square_wipe(SDL_GetVideoSurface(), demo::WipeForm::closing, e);
-        }
-        demo::flip_display();
-    } while (e < 1000);
-}
-
-}  // namespace
-
 int main(int, char**)
 {
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
@@ -52,7 +29,7 @@ int main(int, char**)
     SDL_FreeSurface(splash);
     SDL_Delay(3000);
 
-    wipe_display();
+    demo::wipe_display();
 
     // Without an audio device or the music file the demo runs on silently.
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512);

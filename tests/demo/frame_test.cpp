@@ -184,23 +184,28 @@ TEST(FrameLoop, TransitionsAndEndTest)
     test_timing = {15000, 16000, 1000, 1, false};
     testing::internal::CaptureStdout();
     const auto frames = demo_test::run_scene(
-        white_scene, {5000, 5500, 6000, 20000, 20001, 21000, 21001});
+        white_scene, {5000, 5016, 5500, 6000, 20000, 20001, 20016, 21000, 21001});
     const std::string out = testing::internal::GetCapturedStdout();
-    // Elapsed: 0, 500, 1000, 15000, 15001, 16000, 16001 (the last ends it).
-    ASSERT_EQ(frames.size(), 7u);
+    // Elapsed: 0, 16, 500, 1000, 15000, 15001, 15016, 16000, 16001 (the
+    // last ends it).
+    ASSERT_EQ(frames.size(), 9u);
     EXPECT_EQ(black_pixels(frames[0]), 320 * 240);  // opening, e = 0
-    EXPECT_GT(black_pixels(frames[1]), 0);          // opening, e = 500
-    EXPECT_LT(black_pixels(frames[1]), 320 * 240);
-    EXPECT_EQ(black_pixels(frames[2]), 0);          // running
-    EXPECT_EQ(black_pixels(frames[3]), 0);          // elapsed = closing time
-    EXPECT_EQ(black_pixels(frames[4]), 0);          // closing ramp 1: every side 0
-    EXPECT_EQ(black_pixels(frames[6]), 320 * 240);  // past the end: shown, black
-    EXPECT_EQ(frames_drawn, 7u);
-    // Six frames counted, the final one not; after the last frame the test
+    // Opening, e = 16: the left column's squares have side 15, all others 16.
+    EXPECT_EQ(black_pixels(frames[1]), 15 * (15 * 15 + 19 * 16 * 16));
+    EXPECT_GT(black_pixels(frames[2]), 0);          // opening, e = 500
+    EXPECT_LT(black_pixels(frames[2]), 320 * 240);
+    EXPECT_EQ(black_pixels(frames[3]), 0);          // running
+    EXPECT_EQ(black_pixels(frames[4]), 0);          // elapsed = closing time
+    EXPECT_EQ(black_pixels(frames[5]), 0);          // closing ramp 1: every side 0
+    EXPECT_EQ(black_pixels(frames[6]), 15);         // closing ramp 16: side 1 in column 0
+    EXPECT_EQ(black_pixels(frames[7]), 320 * 240);  // at the end time: shown, goes on
+    EXPECT_EQ(black_pixels(frames[8]), 320 * 240);  // past the end: shown, black
+    EXPECT_EQ(frames_drawn, 9u);
+    // Eight frames counted, the final one not; after the last frame the test
     // clock has moved on by an hour.
     char expected[64];
     std::snprintf(expected, sizeof expected, "avg. fps: %f\n",
-                  static_cast<double>(6000.0f / static_cast<float>(16001u + 3600000u)));
+                  static_cast<double>(8000.0f / static_cast<float>(16001u + 3600000u)));
     EXPECT_NE(out.find(expected), std::string::npos) << out;
     EXPECT_EQ(out.rfind("avg. fps: "), out.size() - std::string(expected).size());
 }
@@ -216,6 +221,23 @@ TEST(FrameLoop, EndTestBeforeCopyHidesTheLastFrame)
     EXPECT_EQ(frames.back().now, 16000u);
 }
 
+// The event arrives while the first frame is shown, in the opening wipe: the
+// next frame ends the process before it draws or shows anything.
+uint8_t pending_event;
+
+void post_event_at_flip(SDL_Surface*)
+{
+    std::fputs("shown\n", stderr);
+    SDL_Event e{};
+    e.type = pending_event;
+    SDL_PushEvent(&e);
+}
+
+void report_frames_drawn()
+{
+    std::fprintf(stderr, "drawn %u\n", frames_drawn);
+}
+
 TEST(FrameLoop, QuitAndButtonEventsEndTheProcess)
 {
     demo_test::open_headless_display();
@@ -223,12 +245,72 @@ TEST(FrameLoop, QuitAndButtonEventsEndTheProcess)
     for (uint8_t type : {uint8_t(SDL_QUIT), uint8_t(SDL_JOYBUTTONDOWN)}) {
         EXPECT_EXIT(
             {
-                SDL_Event e{};
-                e.type = type;
-                SDL_PushEvent(&e);
-                demo_test::run_scene(white_scene, {0, 100});
+                pending_event = type;
+                std::atexit(report_frames_drawn);
+                demo::set_clock_for_testing([]() -> uint32_t { return 500; });
+                demo::set_flip_observer_for_testing(post_event_at_flip);
+                white_scene();
             },
-            testing::ExitedWithCode(1), "");
+            testing::ExitedWithCode(1), "^shown\ndrawn 1\n$");
+    }
+}
+
+// The display wipe reads the clock once for its start, once for the test
+// whether to run at all, and once per pass.
+std::vector<uint32_t> readings;
+std::size_t next_reading;
+std::vector<int> display_black;
+
+uint32_t read_next()
+{
+    return readings[next_reading < readings.size() ? next_reading++ : readings.size() - 1];
+}
+
+void count_display_black(SDL_Surface* display)
+{
+    int n = 0;
+    SDL_LockSurface(display);
+    for (int y = 0; y < 240; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(
+            static_cast<const unsigned char*>(display->pixels) + y * display->pitch);
+        for (int x = 0; x < 320; ++x) n += (row[x] == 0);
+    }
+    SDL_UnlockSurface(display);
+    display_black.push_back(n);
+}
+
+TEST(DisplayWipe, PassesUntilTheDisplayIsBlack)
+{
+    demo_test::open_headless_display();
+    int at500 = 0;
+    for (int x = 0; x < 320; x += 16) {
+        const int side = demo::wipe_side(WipeForm::closing, x, 500);
+        at500 += 15 * side * side;
+    }
+    struct Case {
+        std::vector<uint32_t> readings;
+        std::vector<int> black_at_flips;
+    } cases[] = {
+        // The first two readings 1000 ms apart: no pass, the splash stays.
+        {{0, 1000}, {}},
+        // A pass at e = 0 only flips; a pass at 999 is black already, yet the
+        // loop leaves only after a pass with e >= 1000.
+        {{0, 999, 0, 16, 500, 999, 1000}, {0, 15, at500, 320 * 240, 320 * 240}},
+        // The clock wraps between the readings.
+        {{0xfffffff0u, 0xfffffff8u, 0x400u}, {320 * 240}},
+    };
+    for (const Case& c : cases) {
+        SDL_FillRect(SDL_GetVideoSurface(), nullptr, 0xffff);
+        readings = c.readings;
+        next_reading = 0;
+        display_black.clear();
+        demo::set_clock_for_testing(read_next);
+        demo::set_flip_observer_for_testing(count_display_black);
+        demo::wipe_display();
+        demo::set_flip_observer_for_testing(nullptr);
+        demo::set_clock_for_testing(nullptr);
+        EXPECT_EQ(display_black, c.black_at_flips) << "first reading 0x" << std::hex << c.readings[0];
+        EXPECT_EQ(next_reading, c.readings.size());
     }
 }
 

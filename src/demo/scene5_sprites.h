@@ -103,11 +103,15 @@ struct BlockShader {
 
 // The raw 32-bit value of a per-frame float, truncated toward zero. Within the
 // demo's run (a few minutes of clock) this is exactly (int)f; a clock far past
-// that would take the angles beyond 32 bits, where they wrap instead of being
-// undefined.
+// that would take the angles beyond 32 bits, where they saturate, as the
+// handheld's conversion does, instead of being undefined.
 inline int32_t truncate_to_raw(float f)
 {
-    return fixed_raw::wrap(static_cast<uint32_t>(static_cast<int64_t>(f)));
+    if (!(f > -2147483648.0f))
+        return INT32_MIN;
+    if (f >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(f);
 }
 
 // One coordinate of a centre: base + amplitude x (+-)sin or cos of

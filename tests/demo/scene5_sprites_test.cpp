@@ -119,37 +119,42 @@ double to_double(fix v) { return v.raw / 65536.0; }
 TEST(Scene5Motion, CentresFollowTheirSineCurves)
 {
     // Centre = base + amplitude * wave((t + offset) / divisor radians), from
-    // each sprite's row of offsets and divisors. The argument is worked out
-    // here in double precision, so it may differ from the single-precision one
-    // by a raw unit; that moves the table sine by at most one step.
+    // each sprite's row of offsets and divisors, with the argument in single
+    // precision: the quotient first, then the scale to 16.16, truncated.
     struct Expect {
         int32_t x_amp;  // x: 160 + x_amp * sin
-        double x_off, x_div;
+        uint32_t x_off;
+        float x_div;
         int32_t y_amp;  // y: 120 + y_amp * (sin or cos)
-        double y_off, y_div;
+        uint32_t y_off;
+        float y_div;
         bool y_cos;
     } expect[3] = {
-        {125, 0, 1000, 100, 0, 2000, false},
-        {75, 5123, 1000, -80, 85645, 2000, true},
-        {-125, 8875, 1000, -100, 451, 2000, false},
+        {125, 0, 1000.0f, 100, 0, 2000.0f, false},
+        {75, 5123, 1000.0f, -80, 85645, 2000.0f, true},
+        {-125, 8875, 1000.0f, -100, 451, 2000.0f, false},
     };
-    const auto arg = [](uint32_t t, double off, double div) {
-        return static_cast<int32_t>((t + off) / div * 65536.0);
+    const auto arg = [](uint32_t t, uint32_t off, float div) {
+        volatile float q = static_cast<float>(t + off) / div;  // rounded to float here
+        return static_cast<int32_t>(q * 65536.0f);
     };
-    for (uint32_t t : {0u, 1u, 999u, 4567u, 80000u, 91234u, 123456u}) {
+    std::vector<uint32_t> clock = {0u, 1u, 999u, 4567u, 80000u, 91234u, 123456u};
+    for (uint32_t t = 80000; t < 97000; t += 37)  // the scene's stretch of the sequence
+        clock.push_back(t);
+    for (uint32_t t : clock) {
         for (int i = 0; i < 3; ++i) {
             const Expect& e = expect[i];
-            const double want_x = 160 + e.x_amp * (fixsin16(arg(t, e.x_off, e.x_div)) / 65536.0);
+            const int32_t want_x = 0xa00000 + e.x_amp * fixsin16(arg(t, e.x_off, e.x_div));
             const int32_t ya = arg(t, e.y_off, e.y_div);
-            const double want_y = 120 + e.y_amp * ((e.y_cos ? fixcos16(ya) : fixsin16(ya)) / 65536.0);
+            const int32_t want_y = 0x780000 + e.y_amp * (e.y_cos ? fixcos16(ya) : fixsin16(ya));
             const mat4<fix> tr = sprite_translation(sprite_motion[i], t);
-            EXPECT_NEAR(to_double(tr(0, 3)), want_x, 0.2) << "sprite " << i + 1 << " t=" << t;
-            EXPECT_NEAR(to_double(tr(1, 3)), want_y, 0.2) << "sprite " << i + 1 << " t=" << t;
-            EXPECT_EQ(tr(2, 3).raw, 0);
+            ASSERT_EQ(hex(tr(0, 3).raw), hex(want_x)) << "sprite " << i + 1 << " t=" << t;
+            ASSERT_EQ(hex(tr(1, 3).raw), hex(want_y)) << "sprite " << i + 1 << " t=" << t;
+            ASSERT_EQ(tr(2, 3).raw, 0);
             // And roughly the true curve while the angles are small.
             if (t < 5000) {
-                EXPECT_NEAR(to_double(tr(0, 3)), 160 + e.x_amp * std::sin((t + e.x_off) / e.x_div), 0.5);
-                const double yr = (t + e.y_off) / e.y_div;
+                EXPECT_NEAR(to_double(tr(0, 3)), 160 + e.x_amp * std::sin((t + e.x_off) / double(e.x_div)), 0.5);
+                const double yr = (t + e.y_off) / double(e.y_div);
                 EXPECT_NEAR(to_double(tr(1, 3)), 120 + e.y_amp * (e.y_cos ? std::cos(yr) : std::sin(yr)), 1.0);
             }
         }
@@ -170,13 +175,20 @@ TEST(Scene5Motion, SpinAnglesIgnoreTheOffsets)
     EXPECT_EQ(spin_angle(sprite_motion[2], 0).raw, 0);
 }
 
-TEST(Scene5Motion, FarClockWrapsInsteadOfOverflowing)
+TEST(Scene5Motion, FarClockSaturatesAsTheHandheldDoes)
 {
-    // An hour on (as after a long run) the angle no longer fits 32 bits; it
-    // must still come out as a defined value: the low 32 bits of the product.
-    const uint32_t t = 3600000;
-    const int64_t full = static_cast<int64_t>(static_cast<float>(t) / 20.0f * 65536.0f);
-    EXPECT_EQ(spin_angle(sprite_motion[2], t).raw, fixed_raw::wrap(static_cast<uint32_t>(full)));
+    // Past the 16.16 range the angles saturate, as the handheld's float to
+    // int conversion does: the spin of sprite 3 an hour on, and the centre
+    // arguments near the end of the 32-bit clock.
+    EXPECT_EQ(hex(spin_angle(sprite_motion[2], 3600000).raw), hex(0x7fffffff));
+    EXPECT_EQ(hex(spin_angle(sprite_motion[0], 0xffffffffu).raw), hex(0x7fffffff));
+    const uint32_t t = 4000000000u;
+    const mat4<fix> tr = sprite_translation(sprite_motion[0], t);
+    EXPECT_EQ(hex(tr(0, 3).raw), hex(0xa00000 + 125 * fixsin16(0x7fffffff)));
+    EXPECT_EQ(hex(tr(1, 3).raw), hex(0x780000 + 100 * fixsin16(0x7fffffff)));
+    // Still exact just inside the range: 655359 ms / 20 in 16.16 degrees.
+    EXPECT_EQ(spin_angle(sprite_motion[2], 655359).raw,
+              static_cast<int32_t>(655359.0f / 20.0f * 65536.0f));
 }
 
 vec4<fix> corner(const mat4<fix>& m, int i)

@@ -284,6 +284,9 @@ TEST(Scene6, Frames)
         times.push_back(t + 1000 + 40 * k);
     times.push_back(t + 13000);
     times.push_back(t + 13500);
+    // Here the cube's model matrix taken as R1 x (R2 x R3) instead of
+    // (R1 x R2) x R3 moves a whole edge by a pixel.
+    times.push_back(t + 13557);
     // The demo hides the cursor at start-up; without that SDL's software
     // cursor would be part of the start picture, and so of the trail.
     demo_test::open_headless_display();
@@ -298,6 +301,7 @@ TEST(Scene6, Frames)
     EXPECT_TRUE(demo_test::matches_reference(frames[12], "scene6_trail"));
     EXPECT_TRUE(demo_test::matches_reference(frames[32], "scene6_long_trail"));
     EXPECT_TRUE(demo_test::matches_reference(frames[34], "scene6_closing"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[35], "scene6_closing_late"));
     for (const demo_test::Frame& f : frames)
         EXPECT_TRUE(all_grey_or_darkened_grey(f)) << "at " << f.now;
     EXPECT_EQ(lit_pixels(frames.back()), 0);

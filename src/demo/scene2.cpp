@@ -1,6 +1,7 @@
 // Extruded model scene: a two-coloured model in a point light, depth-buffered.
 #include <cstdint>
 
+#include "demo/float_convert.h"
 #include "demo/depth_surface.h"
 #include "demo/frame.h"
 #include "demo/scenes.h"
@@ -22,10 +23,7 @@ const demo::SceneTiming timing = {10000, 11000, 1000, 1, false};
 fix16 model_angle(uint32_t t)
 {
     const float a = static_cast<float>(t) / -1000.0f * 90.0f * 65536.0f;
-    if (a <= -2147483648.0f) {
-        return raw16(INT32_MIN);
-    }
-    return raw16(static_cast<int32_t>(a));
+    return raw16(demo::truncate_saturating(a));
 }
 
 }  // namespace

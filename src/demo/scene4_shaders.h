@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "demo/float_convert.h"
 #include "demo/depth_surface.h"
 #include "demo/frame.h"
 #include "math/fixed_func.h"
@@ -39,10 +40,7 @@ constexpr fix16 raw16(int32_t r) { return fix16::from_raw(r); }
 inline int32_t camera_angle(uint32_t elapsed)
 {
     const float a = static_cast<float>(elapsed) / 1000.0f * 65536.0f;
-    if (a >= 2147483648.0f) {
-        return INT32_MAX / 2;
-    }
-    return static_cast<int32_t>(a) / 2;
+    return demo::truncate_saturating(a) / 2;
 }
 
 // The eye on its circle around the z axis, bobbing by a quarter of its x.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "demo/float_convert.h"
 #include "demo/frame.h"
 #include "demo/scene5_blend.h"
 #include "math/fixed_func.h"
@@ -107,11 +108,7 @@ struct BlockShader {
 // handheld's conversion does, instead of being undefined.
 inline int32_t truncate_to_raw(float f)
 {
-    if (!(f > -2147483648.0f))
-        return INT32_MIN;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    return static_cast<int32_t>(f);
+    return demo::truncate_saturating(f);
 }
 
 // One coordinate of a centre: base + amplitude x (+-)sin or cos of

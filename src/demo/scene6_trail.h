@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "demo/float_convert.h"
 #include "demo/depth_cue.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
@@ -172,12 +173,7 @@ struct VertexShader {
 // instead of being undefined.
 inline fix16 angle16(float degrees)
 {
-    const float raw = degrees * 65536.0f;
-    if (!(raw > -2147483648.0f))
-        return fix16::from_raw(INT32_MIN);
-    if (raw >= 2147483648.0f)
-        return fix16::from_raw(INT32_MAX);
-    return fix16::from_raw(static_cast<int32_t>(raw));
+    return fix16::from_raw(demo::truncate_saturating(degrees * 65536.0f));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene5_blend.h"
+#include "demo/scenes/star_sprites_blend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generate the extruded model of the scene with the lit model.
 
-    python3 tools/model/make_model.py     # writes src/demo/scene2_model.inc
+    python3 tools/model/make_model.py     # writes src/demo/scenes/model_data.inc
 
 The model is a flat shape extruded one unit along z: part one is the word
 "demo" in rounded lower-case letters, part two a turtle seen from above
@@ -34,7 +34,7 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "src", "demo", "scene2_model.inc"))
+OUT = os.path.normpath(os.path.join(HERE, "..", "..", "src", "demo", "scenes", "model_data.inc"))
 
 RECORDS = 888
 PART_RECORDS = (642, 246)

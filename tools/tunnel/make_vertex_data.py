@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate the tunnel's vertex table, src/demo/scene3_vertex_data.inc.
+"""Generate the tunnel's vertex table, src/demo/scenes/tunnel_data.inc.
 
     python3 tools/tunnel/make_vertex_data.py
 
@@ -24,7 +24,7 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "src", "demo", "scene3_vertex_data.inc"))
+OUT = os.path.normpath(os.path.join(HERE, "..", "..", "src", "demo", "scenes", "tunnel_data.inc"))
 
 TOLERANCE = 0.000006  # the largest deviation of a stored value from its rule
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-#include "demo/scene2_model.inc"
+#include "demo/scenes/model_data.inc"
 
 struct Record {
     int32_t p[3], n[3];

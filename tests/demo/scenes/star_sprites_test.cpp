@@ -11,7 +11,7 @@
 
 #include "renderer/renderer.h"
 
-#include "demo/scene5_sprites.h"
+#include "demo/scenes/star_sprites.h"
 
 namespace {
 

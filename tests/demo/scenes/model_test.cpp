@@ -8,7 +8,7 @@
 #include "math/fixed_func.h"
 #include "scene_driver.h"
 
-#include "demo/scene2_shaders.h"
+#include "demo/scenes/model.h"
 
 namespace {
 

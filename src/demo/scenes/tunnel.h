@@ -32,7 +32,7 @@ constexpr int TUNNEL_RECORDS = 288;
 constexpr int TUNNEL_RECORD_WORDS = 5;
 
 float vertex_data[TUNNEL_RECORDS * TUNNEL_RECORD_WORDS] = {
-#include "demo/scene3_vertex_data.inc"
+#include "demo/scenes/tunnel_data.inc"
 };
 
 // Every record once, in order: record 3t, 3t + 1, 3t + 2 is triangle t.

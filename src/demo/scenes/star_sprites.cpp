@@ -1,7 +1,7 @@
 // Star sprites scene: three additive star sprites over a background image.
 #include "demo/frame.h"
 #include "demo/scenes.h"
-#include "demo/scene5_sprites.h"
+#include "demo/scenes/star_sprites.h"
 #include "renderer/renderer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
 
-#include "demo/scene6_trail.h"
+#include "demo/scenes/zoom_trail.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "demo/float_convert.h"
 #include "demo/frame.h"
-#include "demo/scene5_blend.h"
+#include "demo/scenes/star_sprites_blend.h"
 #include "math/fixed_func.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"

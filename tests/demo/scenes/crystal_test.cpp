@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/scene1_crystal.h"
+#include "demo/scenes/crystal.h"
 #include "scene_driver.h"
 
 namespace {

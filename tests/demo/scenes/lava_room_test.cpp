@@ -10,11 +10,11 @@
 #include "renderer/renderer.h"
 #include "scene_driver.h"
 
-#include "demo/scene4_shaders.h"
+#include "demo/scenes/lava_room.h"
 
 namespace {
 
-#include "demo/scene4_tables.inc"
+#include "demo/scenes/lava_room_data.inc"
 
 uint32_t bits(float f)
 {

@@ -7,11 +7,11 @@
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
 
-#include "demo/scene4_shaders.h"
+#include "demo/scenes/lava_room.h"
 
 namespace {
 
-#include "demo/scene4_tables.inc"
+#include "demo/scenes/lava_room_data.inc"
 
 const demo::SceneTiming timing = {15000, 16000, 500, 2, false};
 

@@ -7,7 +7,7 @@
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
 
-#include "demo/scene7_particles.h"
+#include "demo/scenes/particles.h"
 
 namespace {
 

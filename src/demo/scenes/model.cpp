@@ -8,11 +8,11 @@
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
 
-#include "demo/scene2_shaders.h"
+#include "demo/scenes/model.h"
 
 namespace {
 
-#include "demo/scene2_model.inc"
+#include "demo/scenes/model_data.inc"
 
 const demo::SceneTiming timing = {10000, 11000, 1000, 1, false};
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "demo/scene3_tunnel.h"
+#include "demo/scenes/tunnel.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
 

@@ -5,7 +5,7 @@
 // front of w = 0, so the tunnel covers the whole view in every frame and
 // needs neither a background nor a depth buffer.
 #include "demo/frame.h"
-#include "demo/scene3_tunnel.h"
+#include "demo/scenes/tunnel.h"
 #include "demo/scenes.h"
 #include "renderer/renderer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/scene6_trail.h"
+#include "demo/scenes/zoom_trail.h"
 #include "demo/scenes.h"
 #include "scene_driver.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/scene7_particles.h"
+#include "demo/scenes/particles.h"
 #include "demo/scenes.h"
 #include "scene_driver.h"
 

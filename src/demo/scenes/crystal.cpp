@@ -4,7 +4,7 @@
 // the scene needs no depth buffer. Each face has one normal, so it comes out
 // in one colour although the renderer interpolates the vertex colours.
 #include "demo/frame.h"
-#include "demo/scene1_crystal.h"
+#include "demo/scenes/crystal.h"
 #include "demo/scenes.h"
 #include "renderer/renderer.h"
 

@@ -1,0 +1,67 @@
+#include "demo/sequence.h"
+
+#include <cstdlib>
+
+#include "demo/frame.h"
+#include "demo/platform.h"
+#include "demo/scenes.h"
+
+static_assert(SDL_JOYBUTTONDOWN == 10 && SDL_QUIT == 12, "event types of SDL 1.2");
+
+namespace demo {
+
+const SequenceServices& system_services()
+{
+    static const SequenceServices services = {
+        [](uint32_t ms) { SDL_Delay(ms); },
+        Mix_OpenAudio,
+        Mix_LoadMUS,
+        Mix_PlayMusic,
+        Mix_FadeOutMusic,
+        Mix_PlayingMusic,
+        [](void (*handler)()) { return std::atexit(handler); },
+        [](void (*scene)()) { scene(); },
+    };
+    return services;
+}
+
+int run_sequence(const SequenceServices& services)
+{
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+    if (!SDL_SetVideoMode(320, 240, 16, SDL_HWSURFACE)) {
+        // Nothing can be drawn without a display; say so instead of crashing.
+        fail("cannot set the 320x240 16-bit video mode", SDL_GetError());
+    }
+    SDL_JoystickOpen(0);
+    SDL_ShowCursor(0);
+
+    mmuhack();
+    services.at_exit(mmuunhack);
+
+    SDL_Surface* splash = load_image("data/splash.png");
+    SDL_UpperBlit(splash, nullptr, SDL_GetVideoSurface(), nullptr);
+    flip_display();
+    SDL_FreeSurface(splash);
+    services.delay(3000);
+
+    wipe_display();
+
+    // Without an audio device or the music file the demo runs on silently.
+    services.open_audio(22050, AUDIO_S16LSB, 2, 512);
+    services.at_exit(Mix_CloseAudio);
+    services.play_music(services.load_music("data/zelvane.ogg"), 1);
+
+    static void (*const scene_order[])() = {scene7, scene1, scene2, scene3,
+                                             scene4, scene5, scene6};
+    for (void (*scene)() : scene_order) {
+        services.play_scene(scene);
+    }
+
+    services.fade_out_music(1000);
+    while (services.playing_music()) {
+        services.delay(10);
+    }
+    return 0;
+}
+
+}  // namespace demo

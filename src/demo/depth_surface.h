@@ -27,11 +27,11 @@ namespace demo {
 // drawn into out of bounds.
 inline SDL_Surface* create_depth_surface()
 {
-    SDL_Surface* z = SDL_CreateRGBSurface(SDL_HWSURFACE, 320, 240, 16, 0, 0, 0, 0);
+    SDL_Surface* z = SDL_CreateRGBSurface(SDL_HWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 0, 0);
     if (z == nullptr) {
         fail("depth surface", SDL_GetError());
     }
-    if (z->pitch != 320 * 2 || z->pixels == nullptr) {
+    if (z->pitch != SCREEN_WIDTH * 2 || z->pixels == nullptr) {
         fail("depth surface", "rows are not contiguous (pitch is not 640 bytes)");
     }
     return z;

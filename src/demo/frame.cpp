@@ -108,8 +108,8 @@ int wipe_side(WipeForm form, int x, uint32_t e)
 
 void square_wipe(SDL_Surface* target, WipeForm form, uint32_t e)
 {
-    for (int y = 0; y < 240; y += 16) {
-        for (int x = 0; x < 320; x += 16) {
+    for (int y = 0; y < SCREEN_HEIGHT; y += 16) {
+        for (int x = 0; x < SCREEN_WIDTH; x += 16) {
             const int s = wipe_side(form, x, e);
             SDL_Rect rect;
             rect.x = static_cast<Sint16>(x + 8 - s / 2);

@@ -13,6 +13,11 @@
 
 namespace demo {
 
+// The display and every scene's off-screen surface: 320 x 240 RGB565.
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 240;
+constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 2;  // 153600
+
 // ---------------------------------------------------------------------------
 // Clock and display, with a seam for tests.
 //
@@ -162,7 +167,7 @@ void run_frames(SDL_Surface* screen, const SceneTiming& timing, FpsReport& repor
         draw(now, elapsed);
 
         unsigned char* pixels = static_cast<unsigned char*>(screen->pixels);
-        flush_uppermem_cache(pixels, pixels + 320 * 240 * 2, 0);
+        flush_uppermem_cache(pixels, pixels + SCREEN_BYTES, 0);
 
         draw_transition(screen, elapsed, timing.closing_time);
 

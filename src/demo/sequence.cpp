@@ -28,7 +28,7 @@ const SequenceServices& system_services()
 int run_sequence(const SequenceServices& services)
 {
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
-    if (!SDL_SetVideoMode(320, 240, 16, SDL_HWSURFACE)) {
+    if (!SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_HWSURFACE)) {
         // Nothing can be drawn without a display; say so instead of crashing.
         fail("cannot set the 320x240 16-bit video mode", SDL_GetError());
     }

@@ -23,20 +23,13 @@ void scene1()
     screen = demo::create_screen();
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader vertex_shader;
     BlockShader block_shader;
     set_lighting(vertex_shader);
-    renderer.vertex_shader(&vertex_shader);
-    renderer.rasterizer.block_shader(&block_shader);
-    renderer.varying_count = BlockShader::varying_count;
-
     demo::convert_to_fixed(vertex_data, CRYSTAL_RECORDS * CRYSTAL_RECORD_WORDS);
-    renderer.vertex_attrib_pointer(0, CRYSTAL_RECORD_WORDS * 4, vertex_data);
+    demo::bind(renderer, &vertex_shader, &block_shader, CRYSTAL_RECORD_WORDS * 4, vertex_data);
 
-    const mat4f projection = crystal_projection();
+    const mat4x16 projection = crystal_projection();
 
     Noise noise;
 

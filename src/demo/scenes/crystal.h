@@ -7,11 +7,11 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "math/fixed_func.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
@@ -21,11 +21,6 @@
 #include "renderer/rasterizer.h"
 
 namespace {
-
-using fix16 = fixed_point<16>;
-using vec3f = vec3<fix16>;
-using vec4f = vec4<fix16>;
-using mat4f = mat4<fix16>;
 
 // The frame being drawn; the block shader writes its pixels directly.
 SDL_Surface* screen;
@@ -110,16 +105,16 @@ IndexList index_data;
 // A directional light: the direction in which it travels (unit length) and
 // its colour. A surface is lit by the opposite direction.
 struct Light {
-    vec3f light_dir;
-    vec3f light_color;
+    vec3x16 light_dir;
+    vec3x16 light_color;
 };
 
 class VertexShader {
 public:
-    mat4f viewproj;  // projection x camera
-    mat4f model;     // the crystal's rotation
-    vec3f material;
-    vec3f ambient;
+    mat4x16 viewproj;  // projection x camera
+    mat4x16 model;     // the crystal's rotation
+    vec3x16 material;
+    vec3x16 ambient;
     Light lights[2];
 
     // Lit per vertex: colour = material (material ambient + sum of
@@ -129,10 +124,10 @@ public:
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
         auto word = [record](int i) { return fix16::from_raw(demo::table_word(record, i)); };
-        const vec3f p = transform_point(model, vec3f(word(0), word(1), word(2)));
-        const vec3f n = transform_vector(model, vec3f(word(3), word(4), word(5)));
+        const vec3x16 p = transform_point(model, vec3x16(word(0), word(1), word(2)));
+        const vec3x16 n = transform_vector(model, vec3x16(word(3), word(4), word(5)));
 
-        vec3f acc(ambient.x * material.x, ambient.y * material.y, ambient.z * material.z);
+        vec3x16 acc(ambient.x * material.x, ambient.y * material.y, ambient.z * material.z);
         for (const Light& light : lights) {
             fix16 d = dot(-light.light_dir, n);
             if (d.raw <= 0)
@@ -145,14 +140,10 @@ public:
                 c = fix16::from_raw(0x10000);
         }
 
-        const vec4f clip = viewproj * vec4f(p, fix16(1.0f));
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
+        demo::write_clip_position(out, viewproj * vec4x16(p, fix16(1.0f)));
         // At most 1.0 and never far below 0, so the shift cannot overflow.
         for (int i = 0; i < 3; ++i)
-            out.varyings[i] = static_cast<int32_t>(static_cast<uint32_t>(col[i].raw) << 8);
+            out.varyings[i] = demo::pack_varying(col[i]);
     }
 };
 
@@ -163,12 +154,12 @@ inline void set_lighting(VertexShader& vs)
     const fix16 grey8 = fix16::from_raw(0xcccc);  // 0.8
     const fix16 grey3 = fix16::from_raw(0x4ccc);  // 0.3
     const fix16 grey5 = fix16::from_raw(0x8000);  // 0.5
-    vs.material = vec3f(grey8, grey8, grey8);
-    vs.ambient = vec3f(grey3, grey3, grey3);
-    vs.lights[0].light_dir = normalize(vec3f(fix16(-4.0f), fix16(2.0f), fix16(-2.0f)));
-    vs.lights[0].light_color = vec3f(grey5, grey5, grey5);
-    vs.lights[1].light_dir = normalize(vec3f(fix16(5.0f), fix16(5.0f), fix16(1.0f)));
-    vs.lights[1].light_color = vec3f(grey3, grey3, grey3);
+    vs.material = vec3x16(grey8, grey8, grey8);
+    vs.ambient = vec3x16(grey3, grey3, grey3);
+    vs.lights[0].light_dir = normalize(vec3x16(fix16(-4.0f), fix16(2.0f), fix16(-2.0f)));
+    vs.lights[0].light_color = vec3x16(grey5, grey5, grey5);
+    vs.lights[1].light_dir = normalize(vec3x16(fix16(5.0f), fix16(5.0f), fix16(1.0f)));
+    vs.lights[1].light_color = vec3x16(grey3, grey3, grey3);
 }
 
 class BlockShader {
@@ -292,52 +283,35 @@ public:
 // ---------------------------------------------------------------------------
 // Per-frame matrices, from the absolute clock t in milliseconds.
 
-// The raw 16.16 form of a float angle, (int)(q * 65536.0f). The clock-driven
-// angles leave the 16.16 range after some minutes (the crystal's turn once the
-// clock passes about 364 s); such an angle is first reduced by whole turns,
-// which keeps the orientation and the conversion defined.
-inline int32_t angle_raw(float q, float turn)
-{
-    float p = q * 65536.0f;
-    if (!(p >= -2147483648.0f && p < 2147483648.0f)) {
-        p = std::fmod(q, turn) * 65536.0f;
-    }
-    return static_cast<int32_t>(p);
-}
-
-constexpr float DEGREES_PER_TURN = 360.0f;
-constexpr float RADIANS_PER_TURN = 6.28318531f;
-
-inline mat4f crystal_projection()
+inline mat4x16 crystal_projection()
 {
     return perspective_matrix(fix16(54.0f), fix16::from_raw(0x15555), fix16::from_raw(0x1999),
                               fix16(50.0f));
 }
 
 // -90 degrees per second about the crystal's axis.
-inline mat4f crystal_model(uint32_t t)
+inline mat4x16 crystal_model(uint32_t t)
 {
     const float q = static_cast<float>(t) / -1000.0f * 90.0f;
-    return rotation_matrix(fix16::from_raw(angle_raw(q, DEGREES_PER_TURN)),
-                           vec3f(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
+    return rotation_matrix(demo::angle16(q), vec3x16(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
 }
 
 // The camera sways within x in [-3, 3], y in [2, 6], z in [-1, 1]; y never
 // comes near 0, so the look-at's side vector never degenerates.
-inline vec3f crystal_eye(uint32_t t)
+inline vec3x16 crystal_eye(uint32_t t)
 {
     const float ft = static_cast<float>(t);
     const uint32_t t2 = t * 2u;  // wraps, as the clock does
-    const int32_t ex = 3 * fixsin16(angle_raw(static_cast<float>(t2) / 1000.0f, RADIANS_PER_TURN));
-    const int32_t ey = 2 * fixsin16(angle_raw(ft * 1.5f / 1000.0f, RADIANS_PER_TURN)) + 0x40000;
-    const int32_t ez = fixsin16(angle_raw(ft / 1000.0f, RADIANS_PER_TURN));
-    return vec3f(fix16::from_raw(ex), fix16::from_raw(ey), fix16::from_raw(ez));
+    const int32_t ex = 3 * fixsin16(demo::angle16(static_cast<float>(t2) / 1000.0f).raw);
+    const int32_t ey = 2 * fixsin16(demo::angle16(ft * 1.5f / 1000.0f).raw) + 0x40000;
+    const int32_t ez = fixsin16(demo::angle16(ft / 1000.0f).raw);
+    return vec3x16(fix16::from_raw(ex), fix16::from_raw(ey), fix16::from_raw(ez));
 }
 
-inline mat4f crystal_viewproj(const mat4f& projection, uint32_t t)
+inline mat4x16 crystal_viewproj(const mat4x16& projection, uint32_t t)
 {
-    const vec3f centre(fix16(0.0f), fix16(0.0f), fix16(0.0f));
-    const vec3f up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
+    const vec3x16 centre(fix16(0.0f), fix16(0.0f), fix16(0.0f));
+    const vec3x16 up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
     return projection * look_at_matrix(crystal_eye(t), centre, up);
 }
 

@@ -3,6 +3,7 @@
 
 #include "demo/depth_surface.h"
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes.h"
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
@@ -28,23 +29,19 @@ void scene4()
     demo::convert_to_fixed(star_vertices, sizeof star_vertices / sizeof star_vertices[0]);
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader room_vs;
     BlockShader room_bs;
     StarVertexShader star_vs;
     StarBlockShader star_bs;
-    renderer.vertex_shader(&room_vs);
-    renderer.rasterizer.block_shader(&room_bs);
-    renderer.varying_count = 2;
+    // Every frame binds again before drawing; this binding draws nothing.
+    demo::bind(renderer, &room_vs, &room_bs, 20, cube_vertices);
 
     demo::SurfaceHolder texture(demo::load_texture("data/lava.png", 256, 256));
     tex = &texture;
 
-    const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
-    const vec3f centre(fix16(0.0f), fix16(0.0f), fix16(0.0f));
-    const vec3f up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
+    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
+    const vec3x16 centre(fix16(0.0f), fix16(0.0f), fix16(0.0f));
+    const vec3x16 up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
 
     demo::run_frames(screen, timing, report, [&](uint32_t, uint32_t elapsed) {
         demo::clear_depth(zbuffer);  // no background: the room's walls cover the frame
@@ -53,16 +50,10 @@ void scene4()
         modelviewprojection_matrix = projection * look_at_matrix(pos, centre, up);
 
         SDL_LockSurface(screen);
-        renderer.vertex_shader(&room_vs);
-        renderer.rasterizer.block_shader(&room_bs);
-        renderer.varying_count = 2;
-        renderer.vertex_attrib_pointer(0, 20, cube_vertices);
+        // The room, then the star over it, each with its own shaders.
+        demo::bind_shaders(renderer, &room_vs, &room_bs, 20, cube_vertices);
         renderer.draw_triangles(36, cube_indices);
-
-        renderer.vertex_shader(&star_vs);
-        renderer.rasterizer.block_shader(&star_bs);
-        renderer.varying_count = 3;
-        renderer.vertex_attrib_pointer(0, 24, star_vertices);
+        demo::bind_shaders(renderer, &star_vs, &star_bs, 24, star_vertices);
         renderer.draw_triangles(72, star_indices);
         SDL_UnlockSurface(screen);
     });

@@ -1,4 +1,4 @@
-// Globals, camera and shaders of the lava room scene. Included by scene4.cpp
+// Globals, camera and shaders of the lava room scene. Included by lava_room.cpp
 // (and by its tests) into the including file's own unnamed namespace.
 //
 // Varyings are 16.16 values shifted left by 8: 1.0 is 0x1000000, 0.5 is
@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "demo/float_convert.h"
 #include "demo/depth_surface.h"
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "math/fixed_func.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
@@ -23,31 +23,26 @@
 
 namespace {
 
-using fix16 = fixed_point<16>;
-using vec3f = vec3<fix16>;
-
 SDL_Surface* screen;
 SDL_Surface* zbuffer;
 demo::SurfaceHolder* tex;             // the lava texture, 256 x 256 texels
-vec3f pos;                            // the eye, this frame
-mat4<fix16> modelviewprojection_matrix;
+vec3x16 pos;                            // the eye, this frame
+mat4x16 modelviewprojection_matrix;
 
 constexpr fix16 raw16(int32_t r) { return fix16::from_raw(r); }
 
-// Half the elapsed seconds as 16.16 radians: (int)((float)e / 1000 * 65536) / 2
-// in single precision. The product leaves the int range only after about nine
-// hours, where it saturates instead of being undefined.
+// Half the elapsed seconds as 16.16 radians: (int)((float)e / 1000 * 65536) / 2,
+// the halving an integer division of the converted angle.
 inline int32_t camera_angle(uint32_t elapsed)
 {
-    const float a = static_cast<float>(elapsed) / 1000.0f * 65536.0f;
-    return demo::truncate_saturating(a) / 2;
+    return demo::angle16(static_cast<float>(elapsed) / 1000.0f).raw / 2;
 }
 
 // The eye on its circle around the z axis, bobbing by a quarter of its x.
-inline vec3f camera_position(int32_t a)
+inline vec3x16 camera_position(int32_t a)
 {
     const int32_t s = fixsin16(a);
-    return vec3f(raw16(s), raw16(fixcos16(a)), raw16(s / 4));
+    return vec3x16(raw16(s), raw16(fixcos16(a)), raw16(s / 4));
 }
 
 inline uint16_t texel(uint32_t col, uint32_t row)
@@ -59,15 +54,11 @@ inline uint16_t texel(uint32_t col, uint32_t row)
 struct VertexShader {
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4<fix16> p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
+        const vec4x16 p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
                             raw16(demo::table_word(record, 2)), fix16(1.0f));
-        const vec4<fix16> clip = modelviewprojection_matrix * p;
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
-        out.varyings[0] = fixed_raw::shl(demo::table_word(record, 3), 8);
-        out.varyings[1] = fixed_raw::shl(demo::table_word(record, 4), 8);
+        demo::write_clip_position(out, modelviewprojection_matrix * p);
+        out.varyings[0] = demo::pack_varying(demo::table_word(record, 3));
+        out.varyings[1] = demo::pack_varying(demo::table_word(record, 4));
     }
 };
 
@@ -101,22 +92,18 @@ struct BlockShader {
 struct StarVertexShader {
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec3f p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
+        const vec3x16 p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
                       raw16(demo::table_word(record, 2)));
-        const vec3f n(raw16(demo::table_word(record, 3)), raw16(demo::table_word(record, 4)),
+        const vec3x16 n(raw16(demo::table_word(record, 3)), raw16(demo::table_word(record, 4)),
                       raw16(demo::table_word(record, 5)));
-        const vec4<fix16> clip = modelviewprojection_matrix * vec4<fix16>(p, fix16(1.0f));
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
+        demo::write_clip_position(out, modelviewprojection_matrix * vec4x16(p, fix16(1.0f)));
 
-        const vec3f d = p - pos;
+        const vec3x16 d = p - pos;
         const fix16 k = dot(n, d) * fix16(2.0f);
-        const vec3f mirrored = normalize(d - n * k);
-        out.varyings[0] = fixed_raw::shl(mirrored.x.raw, 8);
-        out.varyings[1] = fixed_raw::shl(mirrored.y.raw, 8);
-        out.varyings[2] = fixed_raw::shl(mirrored.z.raw, 8);
+        const vec3x16 mirrored = normalize(d - n * k);
+        out.varyings[0] = demo::pack_varying(mirrored.x);
+        out.varyings[1] = demo::pack_varying(mirrored.y);
+        out.varyings[2] = demo::pack_varying(mirrored.z);
     }
 };
 

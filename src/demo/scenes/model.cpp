@@ -1,9 +1,9 @@
 // Extruded model scene: a two-coloured model in a point light, depth-buffered.
 #include <cstdint>
 
-#include "demo/float_convert.h"
 #include "demo/depth_surface.h"
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes.h"
 #include "math/matrix_builders.h"
 #include "renderer/renderer.h"
@@ -16,14 +16,10 @@ namespace {
 
 const demo::SceneTiming timing = {10000, 11000, 1000, 1, false};
 
-// The model turns -90 degrees per second about y on the absolute tick count:
-// (int)((float)t / -1000 * 90 * 65536) in single precision, as 16.16 degrees.
-// Past about 364 s of ticks the product leaves the int range, where a plain
-// conversion is undefined; it saturates instead.
+// The model turns -90 degrees per second about y on the absolute tick count.
 fix16 model_angle(uint32_t t)
 {
-    const float a = static_cast<float>(t) / -1000.0f * 90.0f * 65536.0f;
-    return raw16(demo::truncate_saturating(a));
+    return demo::angle16(static_cast<float>(t) / -1000.0f * 90.0f);
 }
 
 }  // namespace
@@ -38,32 +34,25 @@ void scene2()
     demo::convert_to_fixed(vertex_data, sizeof vertex_data / sizeof vertex_data[0]);
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader vs;
     BlockShader bs;
-    renderer.vertex_shader(&vs);
-    renderer.rasterizer.block_shader(&bs);
-    renderer.varying_count = 3;
+    demo::bind(renderer, &vs, &bs, 24, vertex_data);
     renderer.depth_range(0, 0x3fffffff);
 
     vs.ambient = AMBIENT;
     vs.light_pos = LIGHT_POS;
     vs.light_color = LIGHT_COLOR;
 
-    const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
-    const mat4<fix16> rx = rotation_matrix(raw16(0xdf333), vec3f(fix16(1.0f), fix16(0.0f), fix16(0.0f)));
-    const mat4<fix16> ry = rotation_matrix(raw16(-0x88fdf), vec3f(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
-    const mat4<fix16> rz = rotation_matrix(raw16(-0xc8666), vec3f(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
+    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
+    const mat4x16 rx = rotation_matrix(raw16(0xdf333), vec3x16(fix16(1.0f), fix16(0.0f), fix16(0.0f)));
+    const mat4x16 ry = rotation_matrix(raw16(-0x88fdf), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
+    const mat4x16 rz = rotation_matrix(raw16(-0xc8666), vec3x16(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
     // minus the camera position (1.463, 2.817, 11.875)
-    mat4<fix16> translation = mat4<fix16>::identity();
+    mat4x16 translation = mat4x16::identity();
     translation.m[3] = raw16(-0x17687);
     translation.m[7] = raw16(-0x2d126);
     translation.m[11] = raw16(-0xbe000);
     vs.viewproj = (((projection * rx) * ry) * rz) * translation;
-
-    renderer.vertex_attrib_pointer(0, 24, vertex_data);
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
         static const uint32_t fill_color = SDL_MapRGB(screen->format, 0, 64, 128);
@@ -71,7 +60,7 @@ void scene2()
         demo::clear_depth(zbuffer);
 
         SDL_LockSurface(screen);
-        vs.model = rotation_matrix(model_angle(now), vec3f(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
+        vs.model = rotation_matrix(model_angle(now), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
         vs.material = PART_ONE_MATERIAL;
         renderer.draw_triangles(1029, index_data);
         vs.material = PART_TWO_MATERIAL;

@@ -1,15 +1,18 @@
-// The particle scene's simulation, depth cue and grey level: everything of
-// scene7 that does not need the scene's surface, kept apart so that its
-// tests can reach it. Included by scene7.cpp (and its tests) only; like the
-// rest of the scene it lives in the including file's unnamed namespace.
+// The particle scene's surface, simulation and shaders, kept apart from the
+// frame loop so that its tests can reach them. Included by particles.cpp
+// (and its tests) only; like the rest of the scene it lives in the including
+// file's unnamed namespace.
 #pragma once
 
+#include <SDL.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "demo/float_convert.h"
 #include "demo/depth_cue.h"
+#include "demo/scene_kit.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
 #include "math/vec3.h"
@@ -18,17 +21,18 @@
 
 namespace {
 
-using fix16 = fixed_point<16>;
-using vec3x = vec3<fix16>;
+// The frame being drawn; the block shader writes its pixels directly.
+SDL_Surface* screen;
 
 // One particle, and at the same time one record of the renderer's vertex
 // stream (stride 36): the vertex shader reads `position` only.
 struct Particle {
-    vec3x position;
-    vec3x velocity;  // displacement per step; set at each target change
-    vec3x target;    // where the particle flies; its start position at first
+    vec3x16 position;
+    vec3x16 velocity;  // displacement per step; set at each target change
+    vec3x16 target;    // where the particle flies; its start position at first
 };
 static_assert(sizeof(Particle) == 36, "a particle is three 16.16 vectors, 36 bytes");
+static_assert(offsetof(Particle, position) == 0, "the vertex shader reads the position at the record's start");
 
 enum { STATE_CLOUD = 0, STATE_SPHERE = 1, STATE_CUBE = 2 };
 
@@ -60,12 +64,12 @@ inline fix16 random_coordinate()
 }
 
 // A random point of the cube -1 .. 1, drawing x, then y, then z.
-inline vec3x random_point()
+inline vec3x16 random_point()
 {
     const fix16 x = random_coordinate();
     const fix16 y = random_coordinate();
     const fix16 z = random_coordinate();
-    return vec3x(x, y, z);
+    return vec3x16(x, y, z);
 }
 
 // The start cloud: three rand() calls per particle, in index order; each
@@ -83,7 +87,7 @@ inline std::vector<Particle> make_cloud()
 // One 66th of the way, each component truncated toward zero, so no
 // component ever overshoots its target and all have arrived (to within
 // ARRIVED) after at most 66 steps.
-inline vec3x velocity_towards(const vec3x& target, const vec3x& position)
+inline vec3x16 velocity_towards(const vec3x16& target, const vec3x16& position)
 {
     return (target - position) / fix16(66.0f);
 }
@@ -91,7 +95,7 @@ inline vec3x velocity_towards(const vec3x& target, const vec3x& position)
 // A point of the unit sphere moved onto the surface of the cube -1 .. 1:
 // the major component (ties keep the earlier axis) goes to +-1.0, the two
 // others stay. The zero vector gives (-1.0, 0, 0).
-inline vec3x cube_target(vec3x v)
+inline vec3x16 cube_target(vec3x16 v)
 {
     fix16* major = &v.x;
     if (abs(v.y) > abs(*major))
@@ -129,7 +133,7 @@ inline void step_particles(std::vector<Particle>& particles)
 {
     const fix16 arrived = fix16::from_raw(ARRIVED);
     for (Particle& p : particles) {
-        const vec3x d = p.target - p.position;
+        const vec3x16 d = p.target - p.position;
         if (abs(d.x) > arrived || abs(d.y) > arrived || abs(d.z) > arrived)
             p.position += p.velocity;
     }
@@ -149,36 +153,8 @@ inline uint32_t run_steps(std::vector<Particle>& particles, uint32_t now, uint32
     return steps;
 }
 
-using demo::depth_cue;
-using demo::grey_pixel;
-
-// Shades one particle: its clip-space position, and the depth cue as
-// varying 0. Both matrices are rebuilt every frame before the draw.
-struct VertexShader {
-    mat4<fix16> modelview;
-    mat4<fix16> mvp;
-
-    void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
-    {
-        const vec3x& p = static_cast<const Particle*>(record)->position;
-        const vec4<fix16> clip = mvp * vec4<fix16>(p, fix16(1.0f));
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
-        // Row 2 of the modelview gives eye-space z; the eye looks down -z.
-        const fix16 d = -(modelview(2, 0) * p.x + modelview(2, 1) * p.y + modelview(2, 2) * p.z +
-                          modelview(2, 3));
-        out.varyings[0] = depth_cue(d);
-    }
-};
-
-// A float angle in 16.16 degrees, truncated. Past the 16.16 range (the clock
-// beyond about 11 minutes) it saturates, as the handheld's conversion does,
-// instead of being undefined.
-inline fix16 angle16(float degrees)
-{
-    return fix16::from_raw(demo::truncate_saturating(degrees * 65536.0f));
-}
+// Each particle is one grey pixel, brighter nearer the eye.
+using VertexShader = demo::DepthCueVertexShader;
+using BlockShader = demo::GreyBlockShader<screen>;
 
 }  // namespace

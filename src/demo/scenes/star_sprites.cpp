@@ -1,5 +1,6 @@
 // Star sprites scene: three additive star sprites over a background image.
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes.h"
 #include "demo/scenes/star_sprites.h"
 #include "renderer/renderer.h"
@@ -17,15 +18,9 @@ void scene5()
     screen = demo::create_screen();
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader vertex_shader;
     BlockShader block_shader;
-    renderer.vertex_shader(&vertex_shader);
-    renderer.rasterizer.block_shader(&block_shader);
-    renderer.varying_count = BlockShader::varying_count;
-    renderer.vertex_attrib_pointer(0, VERTEX_STRIDE, vertex_data);
+    demo::bind(renderer, &vertex_shader, &block_shader, VERTEX_STRIDE, vertex_data);
 
     // The lookup reads 256 x 256 texels as one array: load_texture refuses a
     // smaller image or one with gaps between its rows.
@@ -34,7 +29,7 @@ void scene5()
 
     SDL_Surface* background = demo::load_image("data/background.png");
 
-    const mat4<fix> projection = sprite_projection();
+    const mat4x16 projection = sprite_projection();
 
     int quad_indices[6] = {0, 1, 2, 0, 2, 3};  // both counter-clockwise, y up
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "demo/float_convert.h"
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes/star_sprites_blend.h"
 #include "math/fixed_func.h"
 #include "math/fixed_point.h"
@@ -20,8 +20,6 @@
 #include "renderer/rasterizer.h"
 
 namespace {
-
-using fix = fixed_point<16>;
 
 // The scene's off-screen surface; the block shader blends straight into it.
 SDL_Surface* screen;
@@ -45,20 +43,16 @@ constexpr int VERTEX_STRIDE = 16;  // bytes per record
 // Places the quad: clip position = mvp x (x, y, 0, 1.0); u and v become
 // varyings 0 and 1 in the renderer's 24-fraction-bit form (16.16 << 8).
 struct VertexShader {
-    mat4<fix> mvp;
+    mat4x16 mvp;
 
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4<fix> position(fix::from_raw(demo::table_word(record, 0)),
-                                 fix::from_raw(demo::table_word(record, 1)), fix::from_raw(0),
-                                 fix::from_raw(whole(1)));
-        const vec4<fix> clip = mvp * position;
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
-        out.varyings[0] = fixed_raw::shl(demo::table_word(record, 2), 8);
-        out.varyings[1] = fixed_raw::shl(demo::table_word(record, 3), 8);
+        const vec4x16 position(fix16::from_raw(demo::table_word(record, 0)),
+                               fix16::from_raw(demo::table_word(record, 1)), fix16::from_raw(0),
+                               fix16::from_raw(whole(1)));
+        demo::write_clip_position(out, mvp * position);
+        out.varyings[0] = demo::pack_varying(demo::table_word(record, 2));
+        out.varyings[1] = demo::pack_varying(demo::table_word(record, 3));
     }
 };
 
@@ -102,33 +96,24 @@ struct BlockShader {
 // ---------------------------------------------------------------------------
 // Motion. Every sprite follows the absolute clock t (milliseconds).
 
-// The raw 32-bit value of a per-frame float, truncated toward zero. Within the
-// demo's run (a few minutes of clock) this is exactly (int)f; a clock far past
-// that would take the angles beyond 32 bits, where they saturate, as the
-// handheld's conversion does, instead of being undefined.
-inline int32_t truncate_to_raw(float f)
-{
-    return demo::truncate_saturating(f);
-}
-
 // One coordinate of a centre: base + amplitude x (+-)sin or cos of
 // (t + offset) / divisor radians.
 struct Swing {
-    fix base;
-    fix amplitude;
+    fix16 base;
+    fix16 amplitude;
     uint32_t offset;  // ms, added to t in 32-bit unsigned arithmetic
     float divisor;    // ms per radian
     bool cosine;
     bool negated;     // the sine or cosine is negated before the product
 };
 
-inline fix swing_value(const Swing& s, uint32_t t)
+inline fix16 swing_value(const Swing& s, uint32_t t)
 {
-    const int32_t angle = truncate_to_raw(static_cast<float>(t + s.offset) / s.divisor * 65536.0f);
+    const int32_t angle = demo::angle16(static_cast<float>(t + s.offset) / s.divisor).raw;
     int32_t wave = s.cosine ? fixcos16(angle) : fixsin16(angle);
     if (s.negated)
         wave = fixed_raw::neg(wave);
-    return s.base + s.amplitude * fix::from_raw(wave);
+    return s.base + s.amplitude * fix16::from_raw(wave);
 }
 
 struct SpriteMotion {
@@ -144,34 +129,34 @@ const SpriteMotion sprite_motion[3] = {
 };
 
 // Spin about the sprite's own centre, 16.16 degrees.
-inline fix spin_angle(const SpriteMotion& m, uint32_t t)
+inline fix16 spin_angle(const SpriteMotion& m, uint32_t t)
 {
-    return fix::from_raw(truncate_to_raw(static_cast<float>(t) / m.ms_per_degree * 65536.0f));
+    return demo::angle16(static_cast<float>(t) / m.ms_per_degree);
 }
 
 // The translation to the sprite's centre.
-inline mat4<fix> sprite_translation(const SpriteMotion& m, uint32_t t)
+inline mat4x16 sprite_translation(const SpriteMotion& m, uint32_t t)
 {
-    mat4<fix> tr = mat4<fix>::identity();
+    mat4x16 tr = mat4x16::identity();
     tr(0, 3) = swing_value(m.x, t);
     tr(1, 3) = swing_value(m.y, t);
-    tr(2, 3) = fix::from_raw(0);
+    tr(2, 3) = fix16::from_raw(0);
     return tr;
 }
 
-// (P x T) x R, in that order: the rounding of the fixed-point products makes
-// P x (T x R) a slightly different picture.
-inline mat4<fix> sprite_mvp(const mat4<fix>& projection, const SpriteMotion& m, uint32_t t)
+// (P x T) x R, in that order.
+inline mat4x16 sprite_mvp(const mat4x16& projection, const SpriteMotion& m, uint32_t t)
 {
-    const mat4<fix> pt = projection * sprite_translation(m, t);
-    const mat4<fix> r = rotation_matrix(spin_angle(m, t), vec3<fix>(0.0f, 0.0f, 1.0f));
+    const mat4x16 pt = projection * sprite_translation(m, t);
+    const mat4x16 r = rotation_matrix(spin_angle(m, t), vec3x16(0.0f, 0.0f, 1.0f));
     return pt * r;
 }
 
 // One scene unit per pixel, y upwards, (0, 0) at the lower left.
-inline mat4<fix> sprite_projection()
+inline mat4x16 sprite_projection()
 {
-    return ortho_matrix(0.0f, 320.0f, 0.0f, 240.0f, -1.0f, 1.0f);
+    return ortho_matrix(0.0f, static_cast<float>(demo::SCREEN_WIDTH), 0.0f,
+                        static_cast<float>(demo::SCREEN_HEIGHT), -1.0f, 1.0f);
 }
 
 }  // namespace

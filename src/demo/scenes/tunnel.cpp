@@ -5,6 +5,7 @@
 // front of w = 0, so the tunnel covers the whole view in every frame and
 // needs neither a background nor a depth buffer.
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes/tunnel.h"
 #include "demo/scenes.h"
 #include "renderer/renderer.h"
@@ -23,20 +24,14 @@ void scene3()
     demo::convert_to_fixed(vertex_data, TUNNEL_RECORDS * TUNNEL_RECORD_WORDS);
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader vertex_shader;
     BlockShader block_shader;
-    renderer.vertex_shader(&vertex_shader);
-    renderer.rasterizer.block_shader(&block_shader);
-    renderer.varying_count = BlockShader::varying_count;
-    renderer.vertex_attrib_pointer(0, TUNNEL_RECORD_WORDS * 4, vertex_data);
+    demo::bind(renderer, &vertex_shader, &block_shader, TUNNEL_RECORD_WORDS * 4, vertex_data);
 
     demo::SurfaceHolder texture(demo::load_texture("data/tunnel.png", TEXTURE_SIZE, TEXTURE_SIZE));
     block_shader.texture = &texture;
 
-    const mat4f projection = tunnel_projection();
+    const mat4x16 projection = tunnel_projection();
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
         vertex_shader.mvp = tunnel_mvp(projection, now);

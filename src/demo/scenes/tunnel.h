@@ -1,14 +1,14 @@
 // The tunnel scene's pieces: its off-screen surface, vertex table, shaders
-// and per-frame matrix. Included by scene3.cpp, whose unnamed namespace
+// and per-frame matrix. Included by tunnel.cpp, whose unnamed namespace
 // these belong to, and by the scene's tests, which get their own copy.
 #pragma once
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstdint>
 
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
 #include "math/matrix_builders.h"
@@ -17,11 +17,6 @@
 #include "renderer/rasterizer.h"
 
 namespace {
-
-using fix16 = fixed_point<16>;
-using vec3f = vec3<fix16>;
-using vec4f = vec4<fix16>;
-using mat4f = mat4<fix16>;
 
 // The frame being drawn; the block shader writes its pixels directly.
 SDL_Surface* screen;
@@ -51,22 +46,18 @@ constexpr int TEXTURE_SIZE = 128;
 
 class VertexShader {
 public:
-    mat4f mvp;
+    mat4x16 mvp;
 
     // record: x, y, z, u, v in 16.16. The varyings are u and v shifted left by
     // 8 (24 fraction bits); |u| stays below 11, so the shift cannot overflow.
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4f p(fix16::from_raw(demo::table_word(record, 0)),
+        const vec4x16 p(fix16::from_raw(demo::table_word(record, 0)),
                       fix16::from_raw(demo::table_word(record, 1)),
                       fix16::from_raw(demo::table_word(record, 2)), fix16(1.0f));
-        const vec4f clip = mvp * p;
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
-        out.varyings[0] = static_cast<int32_t>(static_cast<uint32_t>(demo::table_word(record, 3)) << 8);
-        out.varyings[1] = static_cast<int32_t>(static_cast<uint32_t>(demo::table_word(record, 4)) << 8);
+        demo::write_clip_position(out, mvp * p);
+        out.varyings[0] = demo::pack_varying(demo::table_word(record, 3));
+        out.varyings[1] = demo::pack_varying(demo::table_word(record, 4));
     }
 };
 
@@ -110,36 +101,23 @@ public:
     void fragment(int, int, const int32_t*) {}
 };
 
-// The raw 16.16 form of an angle of q degrees, (int)(q * 65536.0f). The
-// clock-driven angles leave the 16.16 range after some minutes (the first
-// rotation once the clock passes 327680 ms); such an angle is first reduced
-// by whole turns, which keeps the orientation and the conversion defined.
-inline int32_t degrees_raw(float q)
-{
-    float p = q * 65536.0f;
-    if (!(p >= -2147483648.0f && p < 2147483648.0f)) {
-        p = std::fmod(q, 360.0f) * 65536.0f;
-    }
-    return static_cast<int32_t>(p);
-}
-
 // The tunnel's three rotations follow the absolute clock, in single
 // precision: now / -10, now / 20 and now / -15 degrees.
-inline mat4f tunnel_mvp(const mat4f& projection, uint32_t now)
+inline mat4x16 tunnel_mvp(const mat4x16& projection, uint32_t now)
 {
     const float t = static_cast<float>(now);
-    const fix16 a1 = fix16::from_raw(degrees_raw(t / -10.0f));
-    const fix16 a2 = fix16::from_raw(degrees_raw(t / 20.0f));
-    const fix16 a3 = fix16::from_raw(degrees_raw(t / -15.0f));
-    const vec3f diagonal(fix16(1.0f), fix16(0.0f), fix16(1.0f));
-    const vec3f y_axis(fix16(0.0f), fix16(1.0f), fix16(0.0f));
+    const fix16 a1 = demo::angle16(t / -10.0f);
+    const fix16 a2 = demo::angle16(t / 20.0f);
+    const fix16 a3 = demo::angle16(t / -15.0f);
+    const vec3x16 diagonal(fix16(1.0f), fix16(0.0f), fix16(1.0f));
+    const vec3x16 y_axis(fix16(0.0f), fix16(1.0f), fix16(0.0f));
 
-    mat4f m = projection * rotation_matrix(a1, diagonal);
+    mat4x16 m = projection * rotation_matrix(a1, diagonal);
     m = m * rotation_matrix(a2, y_axis);
     return m * rotation_matrix(a3, diagonal);
 }
 
-inline mat4f tunnel_projection()
+inline mat4x16 tunnel_projection()
 {
     return perspective_matrix(fix16::from_raw(0x320000), fix16::from_raw(0x15555),
                               fix16::from_raw(0x10000), fix16::from_raw(0x320000));

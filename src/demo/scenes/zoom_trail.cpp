@@ -1,5 +1,7 @@
 // Zoom trail scene: a depth-cued wireframe cube over its zooming trail.
+#include "demo/depth_cue.h"
 #include "demo/frame.h"
+#include "demo/scene_kit.h"
 #include "demo/scenes.h"
 #include "math/mat4.h"
 #include "math/matrix_builders.h"
@@ -9,15 +11,13 @@
 
 namespace {
 
-SDL_Surface* screen;
-
 const demo::SceneTiming timing = {13000, 14000, 1000, 1, false};
 
 // The cube's corners, 16.16, written before main runs: corners 0 to 3 are
 // the face z = -1 counter-clockwise seen from +z, corners 4 to 7 the same
 // square at z = +1.
 const int32_t ONE = 0x10000;
-vec3x vertex_data[8] = {
+vec3x16 vertex_data[8] = {
     {fix16::from_raw(-ONE), fix16::from_raw(-ONE), fix16::from_raw(-ONE)},
     {fix16::from_raw(ONE), fix16::from_raw(-ONE), fix16::from_raw(-ONE)},
     {fix16::from_raw(ONE), fix16::from_raw(ONE), fix16::from_raw(-ONE)},
@@ -37,24 +37,6 @@ int index_data[24] = {
     0, 4, 1, 5, 2, 6, 3, 7,
 };
 
-// Lines only: grey pixels, brighter nearer the camera.
-struct BlockShader {
-    static constexpr int varying_count = 1;
-    static constexpr bool interpolate_z = false;
-
-    // The scene draws no triangles.
-    template <bool full>
-    void block(const swr::Rasterizer::FragmentData (*)[8], const bool (*)[8], int, int)
-    {
-    }
-
-    void fragment(int x, int y, const int32_t* varyings)
-    {
-        uint16_t* pixels = static_cast<uint16_t*>(screen->pixels);
-        pixels[y * screen->w + x] = grey_pixel(varyings[0]);
-    }
-};
-
 }  // namespace
 
 void scene6()
@@ -66,18 +48,11 @@ void scene6()
     SDL_Surface* trail = SDL_DisplayFormat(screen);
 
     swr::Renderer renderer;
-    renderer.clip_rect(0, 0, 320, 240);
-    renderer.viewport(0, 0, 320, 240);
-
     VertexShader vertex_shader;
     BlockShader block_shader;
-    renderer.vertex_shader(&vertex_shader);
-    renderer.rasterizer.block_shader(&block_shader);
-    renderer.varying_count = 1;
-    renderer.vertex_attrib_pointer(0, 12, vertex_data);
+    demo::bind(renderer, &vertex_shader, &block_shader, sizeof vertex_data[0], vertex_data);
 
-    const mat4<fix16> projection =
-        perspective_matrix(fix16(60.0f), fix16::from_raw(0x15555), fix16::from_raw(0x1999), fix16(20.0f));
+    const mat4x16 projection = demo::depth_cue_projection();
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
         // screen still holds the previous frame as it was shown, wipe
@@ -88,22 +63,8 @@ void scene6()
         SDL_UpperBlit(trail, nullptr, screen, nullptr);
 
         SDL_LockSurface(screen);
-
-        const float t = static_cast<float>(now);
-        const fix16 zero = fix16::from_raw(0);
-        const fix16 one(1.0f);
-        const mat4<fix16> r1 = rotation_matrix(angle16(t / -20.0f), vec3x(one, zero, zero));
-        const mat4<fix16> r2 = rotation_matrix(angle16(t / 40.0f), vec3x(zero, one, zero));
-        const mat4<fix16> a = r1 * r2;
-        const mat4<fix16> r3 = rotation_matrix(angle16(t / -30.0f), vec3x(zero, zero, one));
-        const mat4<fix16> model = a * r3;
-        const mat4<fix16> camera = look_at_matrix(vec3x(fix16(2.0f), fix16(-3.0f), zero),
-                                                  vec3x(zero, zero, zero), vec3x(zero, zero, one));
-        vertex_shader.modelview = camera * model;
-        vertex_shader.mvp = projection * vertex_shader.modelview;
-
+        demo::set_tumble_matrices(vertex_shader, projection, now);
         renderer.draw_lines(24, index_data);
-
         SDL_UnlockSurface(screen);
     });
 

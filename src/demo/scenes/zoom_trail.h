@@ -1,8 +1,7 @@
-// The zoom trail scene's image operations, pulse, depth cue and vertex
-// shader: everything of scene6 that does not need the scene's surface, kept
-// apart so that its tests can reach it. Included by scene6.cpp (and its
-// tests) only; like the rest of the scene it lives in the including file's
-// unnamed namespace.
+// The zoom trail scene's surface, image operations, pulse and shaders, kept
+// apart from the frame loop so that its tests can reach them. Included by
+// zoom_trail.cpp (and its tests) only; like the rest of the scene it lives in
+// the including file's unnamed namespace.
 #pragma once
 
 #include <SDL.h>
@@ -11,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "demo/float_convert.h"
 #include "demo/depth_cue.h"
+#include "demo/scene_kit.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
 #include "math/vec3.h"
@@ -21,8 +20,8 @@
 
 namespace {
 
-using fix16 = fixed_point<16>;
-using vec3x = vec3<fix16>;
+// The frame being drawn; the block shader writes its pixels directly.
+SDL_Surface* screen;
 
 // Copies source, scaled by zx percent across and zy percent down, into
 // destination, centred on destination pixel (x, y) and clipped to it.
@@ -145,35 +144,8 @@ inline void darken(SDL_Surface* s, int k)
         p[i] = color_scale(p[i], k);
 }
 
-using demo::depth_cue;
-using demo::grey_pixel;
-
-// Shades one cube corner: its clip-space position, and the depth cue as
-// varying 0. Both matrices are rebuilt every frame before the draw.
-struct VertexShader {
-    mat4<fix16> modelview;  // camera x model; row 2 gives the depth
-    mat4<fix16> mvp;        // projection x modelview
-
-    void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
-    {
-        const vec3x& p = *static_cast<const vec3x*>(record);
-        const vec4<fix16> clip = mvp * vec4<fix16>(p, fix16(1.0f));
-        out.x = clip.x.raw;
-        out.y = clip.y.raw;
-        out.z = clip.z.raw;
-        out.w = clip.w.raw;
-        const fix16 d = -(modelview(2, 0) * p.x + modelview(2, 1) * p.y + modelview(2, 2) * p.z +
-                          modelview(2, 3));
-        out.varyings[0] = depth_cue(d);
-    }
-};
-
-// A float angle in 16.16 degrees, truncated. Past the 16.16 range (the clock
-// beyond about 11 minutes) it saturates, as the handheld's conversion does,
-// instead of being undefined.
-inline fix16 angle16(float degrees)
-{
-    return fix16::from_raw(demo::truncate_saturating(degrees * 65536.0f));
-}
+// The cube's edges as grey lines, brighter nearer the camera.
+using VertexShader = demo::DepthCueVertexShader;
+using BlockShader = demo::GreyBlockShader<screen>;
 
 }  // namespace

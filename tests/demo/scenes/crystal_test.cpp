@@ -80,7 +80,7 @@ TEST(CrystalTable, FacesWindCounterClockwiseAroundTheirNormals)
 }
 
 fix16 raw(int32_t r) { return fix16::from_raw(r); }
-vec3f raw3(int32_t x, int32_t y, int32_t z) { return vec3f(raw(x), raw(y), raw(z)); }
+vec3x16 raw3(int32_t x, int32_t y, int32_t z) { return vec3x16(raw(x), raw(y), raw(z)); }
 
 TEST(CrystalLighting, ConstantsAndNormalisedLights)
 {
@@ -106,8 +106,8 @@ swr::Rasterizer::Vertex shade(const VertexShader& vs, const int32_t (&record)[6]
 VertexShader plain_shader()
 {
     VertexShader vs;
-    vs.model = mat4f::identity();
-    vs.viewproj = mat4f::identity();
+    vs.model = mat4x16::identity();
+    vs.viewproj = mat4x16::identity();
     vs.material = raw3(0x10000, 0x10000, 0x10000);
     vs.ambient = raw3(0, 0, 0);
     vs.lights[0] = {raw3(0, 0, -0x10000), raw3(0, 0, 0)};
@@ -144,8 +144,8 @@ TEST(CrystalLighting, FaceTurnedFromBothLightsShowsAmbientAlone)
 {
     VertexShader vs;
     set_lighting(vs);
-    vs.model = mat4f::identity();
-    vs.viewproj = mat4f::identity();
+    vs.model = mat4x16::identity();
+    vs.viewproj = mat4x16::identity();
     // +y faces away from light 1 (lit from (4, -2, 2)) and from light 2 (lit
     // from (-5, -5, -1)). 0.8 x 0.8 x 0.3 in 16.16 products: 0x3125 = 0.19197.
     const auto out = shade(vs, {0, 0, 0, 0, 0x10000, 0});
@@ -321,20 +321,6 @@ TEST(CrystalNoise, TilesFromTheOrigin)
     EXPECT_EQ(0, std::memcmp(target->pixels, other->pixels, 320 * 240 * 2));
     SDL_FreeSurface(other);
     SDL_FreeSurface(target);
-}
-
-TEST(CrystalAngles, OutOfRangeAnglesAreReducedByWholeTurns)
-{
-    EXPECT_EQ(angle_raw(-1800.0f, DEGREES_PER_TURN), -1800 * 65536);
-    EXPECT_EQ(angle_raw(0.5f, DEGREES_PER_TURN), 0x8000);
-    // An hour into the program the crystal has turned 324000 degrees, 900
-    // whole turns; 32767.5 degrees is the last angle kept as it is.
-    EXPECT_EQ(angle_raw(-324000.0f, DEGREES_PER_TURN), 0);
-    EXPECT_EQ(angle_raw(32767.5f, DEGREES_PER_TURN), 0x7fff8000);
-    EXPECT_EQ(angle_raw(32768.0f, DEGREES_PER_TURN), 8 * 65536);
-    // The bottom of the range, -32768 degrees, still fits and is kept.
-    EXPECT_EQ(angle_raw(-32768.0f, DEGREES_PER_TURN), INT_MIN);
-    EXPECT_EQ(angle_raw(-32768.0039f, DEGREES_PER_TURN), -8 * 65536 - 256);
 }
 
 }  // namespace

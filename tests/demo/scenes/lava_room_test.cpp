@@ -109,7 +109,7 @@ TEST(Scene4Camera, AngleAndEye)
     } cases[] = {{0, 0}, {1234, 40435}, {16000, 524288}};
     for (const auto& c : cases)
         EXPECT_EQ(camera_angle(c.elapsed), c.a) << "elapsed " << c.elapsed;
-    const vec3f eye = camera_position(0);
+    const vec3x16 eye = camera_position(0);
     EXPECT_EQ(eye.x.raw, 0);
     EXPECT_EQ(eye.y.raw, 65534);
     EXPECT_EQ(eye.z.raw, 0);
@@ -268,7 +268,7 @@ TEST(Scene4Star, MirroredEyeRay)
     float star[432];
     std::memcpy(star, star_vertices, sizeof star);
     demo::convert_to_fixed(star, 432);
-    modelviewprojection_matrix = mat4<fix16>::identity();
+    modelviewprojection_matrix = mat4x16::identity();
     for (uint32_t elapsed : {0u, 3000u, 11000u}) {
         pos = camera_position(camera_angle(elapsed));
         const double e[3] = {pos.x.raw / 65536.0, pos.y.raw / 65536.0, pos.z.raw / 65536.0};
@@ -317,8 +317,8 @@ TEST(Scene4Room, CoversTheWholeView)
     renderer.rasterizer.block_shader(&bs);
     renderer.varying_count = 2;
     renderer.vertex_attrib_pointer(0, 20, cube_vertices);
-    const mat4<fix16> projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
-    const vec3f centre(fix16(0.0f), fix16(0.0f), fix16(0.0f)), up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
+    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(50.0f));
+    const vec3x16 centre(fix16(0.0f), fix16(0.0f), fix16(0.0f)), up(fix16(0.0f), fix16(0.0f), fix16(1.0f));
 
     for (uint32_t elapsed : {0u, 1234u, 2500u, 4000u, 6283u, 9424u, 12000u, 15999u, 16000u}) {
         SDL_FillRect(screen, nullptr, 0xf000);

@@ -18,11 +18,11 @@ struct Lit {
 
 // Shades one record with the scene's light, no rotation and an identity
 // camera; returns the three colour varyings.
-Lit shade(const vec3f& material, const int32_t (&record)[6])
+Lit shade(const vec3x16& material, const int32_t (&record)[6])
 {
     VertexShader vs;
-    vs.viewproj = mat4<fix16>::identity();
-    vs.model = mat4<fix16>::identity();
+    vs.viewproj = mat4x16::identity();
+    vs.model = mat4x16::identity();
     vs.material = material;
     vs.ambient = AMBIENT;
     vs.light_pos = LIGHT_POS;

@@ -14,9 +14,9 @@
 namespace {
 
 fix16 raw(int32_t r) { return fix16::from_raw(r); }
-vec3x rawv(int32_t x, int32_t y, int32_t z) { return vec3x(raw(x), raw(y), raw(z)); }
+vec3x16 rawv(int32_t x, int32_t y, int32_t z) { return vec3x16(raw(x), raw(y), raw(z)); }
 
-std::string hex(const vec3x& v)
+std::string hex(const vec3x16& v)
 {
     char s[64];
     std::snprintf(s, sizeof s, "(%#x, %#x, %#x)", static_cast<unsigned>(v.x.raw),
@@ -62,11 +62,11 @@ TEST(Scene7Cloud, ThreeRandCallsPerParticle)
 }
 
 // The targets that the next 1500 rand() values give, particle by particle.
-std::vector<vec3x> next_targets(bool cube)
+std::vector<vec3x16> next_targets(bool cube)
 {
-    std::vector<vec3x> targets;
+    std::vector<vec3x16> targets;
     for (int i = 0; i < 500; ++i) {
-        const vec3x v = normalize(random_point());
+        const vec3x16 v = normalize(random_point());
         targets.push_back(cube ? cube_target(v) : v);
     }
     return targets;
@@ -94,7 +94,7 @@ TEST(Scene7PhaseChange, HappensAfterEachTimeInItsOrder)
         std::vector<Particle> particles = make_cloud();
         const std::vector<Particle> before = particles;
         // What the following rand() values make, with the same seed.
-        std::vector<vec3x> expected;
+        std::vector<vec3x16> expected;
         {
             std::srand(3);
             make_cloud();
@@ -167,7 +167,7 @@ TEST(Scene7Simulation, VelocityTruncatesTowardZero)
 TEST(Scene7Simulation, ArrivalThreshold)
 {
     const struct {
-        vec3x d;  // target - position
+        vec3x16 d;  // target - position
         bool moves;
     } cases[] = {
         {rawv(0xccc, 0, 0), true},
@@ -182,7 +182,7 @@ TEST(Scene7Simulation, ArrivalThreshold)
         particles[0].target = particles[0].position + c.d;
         particles[0].velocity = rawv(1, 2, 3);
         step_particles(particles);
-        const vec3x expected = c.moves ? rawv(0x1001, 0x1002, 0x1003) : rawv(0x1000, 0x1000, 0x1000);
+        const vec3x16 expected = c.moves ? rawv(0x1001, 0x1002, 0x1003) : rawv(0x1000, 0x1000, 0x1000);
         EXPECT_EQ(particles[0].position, expected) << hex(c.d);
     }
 }
@@ -200,7 +200,7 @@ TEST(Scene7Simulation, ArrivesWithin66Steps)
     std::vector<Particle> arrived = particles;
     step_particles(particles);
     for (int i = 0; i < 500; ++i) {
-        const vec3x d = particles[i].target - particles[i].position;
+        const vec3x16 d = particles[i].target - particles[i].position;
         EXPECT_LE(abs(d.x).raw, ARRIVED) << i;
         EXPECT_LE(abs(d.y).raw, ARRIVED) << i;
         EXPECT_LE(abs(d.z).raw, ARRIVED) << i;
@@ -212,18 +212,18 @@ TEST(Scene7CubeTarget, MajorAxisAndTies)
 {
     const fix16 p6(0.6f), p5(0.5f);
     const struct {
-        vec3x v, expected;
+        vec3x16 v, expected;
     } cases[] = {
-        {vec3x(p6, p6, p5), vec3x(fix16(1.0f), p6, p5)},
-        {vec3x(p5, -p6, p6), vec3x(p5, fix16(-1.0f), p6)},
-        {vec3x(p5, p5, -p6), vec3x(p5, p5, fix16(-1.0f))},
-        {vec3x(p6, p6, p6), vec3x(fix16(1.0f), p6, p6)},
-        {rawv(0, 0, 0), vec3x(fix16(-1.0f), raw(0), raw(0))},
+        {vec3x16(p6, p6, p5), vec3x16(fix16(1.0f), p6, p5)},
+        {vec3x16(p5, -p6, p6), vec3x16(p5, fix16(-1.0f), p6)},
+        {vec3x16(p5, p5, -p6), vec3x16(p5, p5, fix16(-1.0f))},
+        {vec3x16(p6, p6, p6), vec3x16(fix16(1.0f), p6, p6)},
+        {rawv(0, 0, 0), vec3x16(fix16(-1.0f), raw(0), raw(0))},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cube_target(c.v), c.expected) << hex(c.v);
     // The zero point normalises to zero, so its cube target is (-1.0, 0, 0).
-    EXPECT_EQ(cube_target(normalize(rawv(0, 0, 0))), vec3x(fix16(-1.0f), raw(0), raw(0)));
+    EXPECT_EQ(cube_target(normalize(rawv(0, 0, 0))), vec3x16(fix16(-1.0f), raw(0), raw(0)));
 }
 
 TEST(Scene7DepthCue, CueAndGreyLevel)
@@ -241,20 +241,20 @@ TEST(Scene7DepthCue, CueAndGreyLevel)
         {0x61999, 0, 0},                // 6.1
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(depth_cue(raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
-        EXPECT_EQ(grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
+        EXPECT_EQ(demo::depth_cue(raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
+        EXPECT_EQ(demo::grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
     }
-    EXPECT_EQ(grey_pixel(-1), 0);
+    EXPECT_EQ(demo::grey_pixel(-1), 0);
 }
 
 TEST(Scene7VertexShader, ClipPositionAndCueFromRowTwo)
 {
     VertexShader vs;
-    vs.mvp = mat4<fix16>::identity();
-    vs.modelview = mat4<fix16>::identity();
+    vs.mvp = mat4x16::identity();
+    vs.modelview = mat4x16::identity();
     vs.modelview(2, 3) = fix16(-5.0f);  // eye 5 units away along +z
     Particle p;
-    p.position = vec3x(fix16(0.25f), fix16(-0.5f), fix16(1.0f));
+    p.position = vec3x16(fix16(0.25f), fix16(-0.5f), fix16(1.0f));
     swr::Rasterizer::Vertex out{};
     vs.shade_vertex(&p, out);
     EXPECT_EQ(out.x, 0x4000);
@@ -263,15 +263,6 @@ TEST(Scene7VertexShader, ClipPositionAndCueFromRowTwo)
     EXPECT_EQ(out.w, 0x10000);
     EXPECT_EQ(out.varyings[0], 0x800000);  // d = 4.0
     EXPECT_EQ(out.varyings[1], 0);
-}
-
-TEST(Scene7Angle, TruncatesAndSaturates)
-{
-    EXPECT_EQ(angle16(-50.0f).raw, -50 * 65536);
-    EXPECT_EQ(angle16(0.5f / 65536.0f).raw, 0);
-    EXPECT_EQ(angle16(-0.5f / 65536.0f).raw, 0);
-    EXPECT_EQ(angle16(1.0e6f).raw, INT32_MAX);
-    EXPECT_EQ(angle16(-1.0e6f).raw, INT32_MIN);
 }
 
 // Every pixel is one of the 32 greys (black included).

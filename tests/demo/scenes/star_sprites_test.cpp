@@ -114,7 +114,7 @@ TEST(Scene5Sadd, MatchesThePerChannelTable)
 // ---------------------------------------------------------------------------
 // Motion and the matrix order
 
-double to_double(fix v) { return v.raw / 65536.0; }
+double to_double(fix16 v) { return v.raw / 65536.0; }
 
 TEST(Scene5Motion, CentresFollowTheirSineCurves)
 {
@@ -147,7 +147,7 @@ TEST(Scene5Motion, CentresFollowTheirSineCurves)
             const int32_t want_x = 0xa00000 + e.x_amp * fixsin16(arg(t, e.x_off, e.x_div));
             const int32_t ya = arg(t, e.y_off, e.y_div);
             const int32_t want_y = 0x780000 + e.y_amp * (e.y_cos ? fixcos16(ya) : fixsin16(ya));
-            const mat4<fix> tr = sprite_translation(sprite_motion[i], t);
+            const mat4x16 tr = sprite_translation(sprite_motion[i], t);
             ASSERT_EQ(hex(tr(0, 3).raw), hex(want_x)) << "sprite " << i + 1 << " t=" << t;
             ASSERT_EQ(hex(tr(1, 3).raw), hex(want_y)) << "sprite " << i + 1 << " t=" << t;
             ASSERT_EQ(tr(2, 3).raw, 0);
@@ -160,7 +160,7 @@ TEST(Scene5Motion, CentresFollowTheirSineCurves)
         }
     }
     // sin(0) is exactly 0: sprite 1 starts at the screen's centre.
-    const mat4<fix> at0 = sprite_translation(sprite_motion[0], 0);
+    const mat4x16 at0 = sprite_translation(sprite_motion[0], 0);
     EXPECT_EQ(hex(at0(0, 3).raw), hex(0xa00000));
     EXPECT_EQ(hex(at0(1, 3).raw), hex(0x780000));
 }
@@ -183,7 +183,7 @@ TEST(Scene5Motion, FarClockSaturatesAsTheHandheldDoes)
     EXPECT_EQ(hex(spin_angle(sprite_motion[2], 3600000).raw), hex(0x7fffffff));
     EXPECT_EQ(hex(spin_angle(sprite_motion[0], 0xffffffffu).raw), hex(0x7fffffff));
     const uint32_t t = 4000000000u;
-    const mat4<fix> tr = sprite_translation(sprite_motion[0], t);
+    const mat4x16 tr = sprite_translation(sprite_motion[0], t);
     EXPECT_EQ(hex(tr(0, 3).raw), hex(0xa00000 + 125 * fixsin16(0x7fffffff)));
     EXPECT_EQ(hex(tr(1, 3).raw), hex(0x780000 + 100 * fixsin16(0x7fffffff)));
     // Still exact just inside the range: 655359 ms / 20 in 16.16 degrees.
@@ -191,10 +191,10 @@ TEST(Scene5Motion, FarClockSaturatesAsTheHandheldDoes)
               static_cast<int32_t>(655359.0f / 20.0f * 65536.0f));
 }
 
-vec4<fix> corner(const mat4<fix>& m, int i)
+vec4x16 corner(const mat4x16& m, int i)
 {
-    const vec4<fix> p(fix::from_raw(vertex_data[4 * i]), fix::from_raw(vertex_data[4 * i + 1]),
-                      fix::from_raw(0), fix::from_raw(0x10000));
+    const vec4x16 p(fix16::from_raw(vertex_data[4 * i]), fix16::from_raw(vertex_data[4 * i + 1]),
+                      fix16::from_raw(0), fix16::from_raw(0x10000));
     return m * p;
 }
 
@@ -203,19 +203,19 @@ vec4<fix> corner(const mat4<fix>& m, int i)
 // order the scene uses is checked, through the shader's output.
 TEST(Scene5Motion, CornersLandWherePTimesTThenRPutsThem)
 {
-    const mat4<fix> p = sprite_projection();
+    const mat4x16 p = sprite_projection();
     VertexShader vs;
     for (uint32_t t = 0; t < 200000; t += 997) {
         for (int i = 0; i < 3; ++i) {
             const SpriteMotion& m = sprite_motion[i];
-            const mat4<fix> tr = sprite_translation(m, t);
-            const mat4<fix> r = rotation_matrix(spin_angle(m, t), vec3<fix>(0.0f, 0.0f, 1.0f));
-            const mat4<fix> pt_r = (p * tr) * r;
+            const mat4x16 tr = sprite_translation(m, t);
+            const mat4x16 r = rotation_matrix(spin_angle(m, t), vec3x16(0.0f, 0.0f, 1.0f));
+            const mat4x16 pt_r = (p * tr) * r;
             vs.mvp = sprite_mvp(p, m, t);
             for (int c = 0; c < 4; ++c) {
                 swr::Rasterizer::Vertex out{};
                 vs.shade_vertex(&vertex_data[4 * c], out);
-                const vec4<fix> want = corner(pt_r, c);
+                const vec4x16 want = corner(pt_r, c);
                 ASSERT_EQ(out.x, want.x.raw) << "t=" << t << " sprite " << i + 1 << " corner " << c;
                 ASSERT_EQ(out.y, want.y.raw) << "t=" << t << " sprite " << i + 1 << " corner " << c;
                 ASSERT_EQ(out.z, want.z.raw);
@@ -342,7 +342,7 @@ TEST_F(Scene5Shader, TexelZeroIsTransparentAndTheDarkestBlueBlends)
 // The texture encodes each texel's own position (row << 8 | column), and on a
 // black screen sadd(texel, 0) is the texel, so every drawn pixel shows the
 // texture coordinates that reached it.
-std::vector<uint16_t> draw_quad(BlockShader& shader, const mat4<fix>& mvp)
+std::vector<uint16_t> draw_quad(BlockShader& shader, const mat4x16& mvp)
 {
     SDL_FillRect(screen, nullptr, 0);
     swr::Renderer renderer;
@@ -370,11 +370,11 @@ TEST_F(Scene5Shader, SpriteCutAtTheLeftEdgeKeepsItsTextureCoordinates)
     // Scale 1/256 (exact in 16.16): the quad is half of clip space wide. The
     // whole sprite sits at the screen's centre; the cut one is exactly 160
     // pixels (a multiple of the block size) further left, across x = -w.
-    mat4<fix> m = mat4<fix>::identity();
-    m(0, 0) = fix::from_raw(256);
-    m(1, 1) = fix::from_raw(256);
+    mat4x16 m = mat4x16::identity();
+    m(0, 0) = fix16::from_raw(256);
+    m(1, 1) = fix16::from_raw(256);
     const std::vector<uint16_t> whole_sprite = draw_quad(shader, m);
-    m(0, 3) = fix::from_raw(-0x10000);
+    m(0, 3) = fix16::from_raw(-0x10000);
     const std::vector<uint16_t> cut = draw_quad(shader, m);
 
     int visible = 0, exact = 0;

@@ -186,7 +186,7 @@ TEST(TunnelShaders, TexelIndex)
 TEST(TunnelShaders, VertexShaderShiftsTheTextureCoordinates)
 {
     VertexShader vs;
-    vs.mvp = mat4f::identity();
+    vs.mvp = mat4x16::identity();
     const int32_t rec[5] = {0x10000, -0x20000, 0x30000, -619861, 0x10000};
     swr::Rasterizer::Vertex out{};
     vs.shade_vertex(rec, out);
@@ -201,33 +201,17 @@ TEST(TunnelShaders, VertexShaderShiftsTheTextureCoordinates)
     }
 }
 
-TEST(TunnelMatrices, AngleConversionKeepsEveryValueInRange)
+TEST(TunnelMatrices, FirstAngleReachesTheBottomOfTheRange)
 {
-    // (int)(q * 65536.0f) is kept bit for bit wherever it fits 32 bits, the
-    // lowest value -32768 degrees (clock 327680 for the first rotation)
-    // included; only beyond it are whole turns taken off.
-    struct Case {
-        float q;
-        int32_t raw;
-    } cases[] = {
-        {-4700.0f, -4700 * 65536},
-        {-5432.1f, -355998112},
-        {-32768.0f, INT32_MIN},
-        {32767.998f, 0x7fffff80},
-        {-32768.0039f, -8 * 65536 - 256},
-        {-36000.0f, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(degrees_raw(c.q), c.raw) << "q=" << c.q << ": got 0x" << std::hex << degrees_raw(c.q);
-    }
-    // The clock value where the first angle reaches the bottom of the range.
-    const mat4f p = tunnel_projection();
-    const vec3f diagonal(fix16(1.0f), fix16(0.0f), fix16(1.0f));
-    const vec3f y_axis(fix16(0.0f), fix16(1.0f), fix16(0.0f));
-    const mat4f want = p * rotation_matrix(fix16::from_raw(INT32_MIN), diagonal) *
+    // At clock 327680 the first rotation is exactly -32768 degrees, the
+    // lowest 16.16 value, and is still taken as it is.
+    const mat4x16 p = tunnel_projection();
+    const vec3x16 diagonal(fix16(1.0f), fix16(0.0f), fix16(1.0f));
+    const vec3x16 y_axis(fix16(0.0f), fix16(1.0f), fix16(0.0f));
+    const mat4x16 want = p * rotation_matrix(fix16::from_raw(INT32_MIN), diagonal) *
                        rotation_matrix(fix16::from_raw(16384 * 65536), y_axis) *
-                       rotation_matrix(fix16::from_raw(degrees_raw(327680.0f / -15.0f)), diagonal);
-    const mat4f got = tunnel_mvp(p, 327680);
+                       rotation_matrix(demo::angle16(327680.0f / -15.0f), diagonal);
+    const mat4x16 got = tunnel_mvp(p, 327680);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(got.m[i].raw, want.m[i].raw) << "element " << i;
     }
@@ -289,9 +273,9 @@ TEST(TunnelShaders, BlockWritesUnmaskedTexelsIncludingZero)
 std::vector<uint32_t> wall_times(uint32_t from, uint32_t to, std::size_t count)
 {
     std::vector<uint32_t> times;
-    int32_t previous = tunnel_mvp(mat4f::identity(), from).m[10].raw;
+    int32_t previous = tunnel_mvp(mat4x16::identity(), from).m[10].raw;
     for (uint32_t t = from + 1; t < to && times.size() < count; ++t) {
-        const int32_t z = tunnel_mvp(mat4f::identity(), t).m[10].raw;
+        const int32_t z = tunnel_mvp(mat4x16::identity(), t).m[10].raw;
         if ((z < 0) != (previous < 0)) {
             times.push_back(t);
         }
@@ -327,7 +311,7 @@ TEST(TunnelFrame, CoversTheWholeView)
     renderer.varying_count = BlockShader::varying_count;
     renderer.vertex_attrib_pointer(0, 20, converted_table());
     bs.texture = &texture;
-    const mat4f projection = tunnel_projection();
+    const mat4x16 projection = tunnel_projection();
 
     // Across the scene's span in the normal sequence, and where it looks
     // straight at the wall.

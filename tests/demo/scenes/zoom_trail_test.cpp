@@ -230,19 +230,19 @@ TEST(Scene6DepthCue, CueAndGreyLevel)
         {0x61999, 0, 0},                // 6.1
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(depth_cue(fix16::from_raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
-        EXPECT_EQ(grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
+        EXPECT_EQ(demo::depth_cue(fix16::from_raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
+        EXPECT_EQ(demo::grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
     }
 }
 
 TEST(Scene6VertexShader, ClipPositionAndCueFromRowTwo)
 {
     VertexShader vs;
-    vs.mvp = mat4<fix16>::identity();
+    vs.mvp = mat4x16::identity();
     vs.mvp(0, 3) = fix16(0.5f);
-    vs.modelview = mat4<fix16>::identity();
+    vs.modelview = mat4x16::identity();
     vs.modelview(2, 3) = fix16(-3.0f);
-    const vec3x corner(fix16(-1.0f), fix16(1.0f), fix16(-1.0f));
+    const vec3x16 corner(fix16(-1.0f), fix16(1.0f), fix16(-1.0f));
     swr::Rasterizer::Vertex out{};
     vs.shade_vertex(&corner, out);
     EXPECT_EQ(out.x, -0x8000);

@@ -44,18 +44,56 @@ constexpr int32_t neg(int32_t a)
     return wrap(0u - static_cast<uint32_t>(a));
 }
 
-// Wrapping left shift (a << s in 32 bits), for seeds that may shift out of range.
+// Wrapping left shift (a << s in 32 bits, 0 <= s < 32), for seeds and
+// format changes that may shift bits out of range.
 constexpr int32_t shl(int32_t a, int s)
 {
     return wrap(static_cast<uint32_t>(a) << s);
 }
 
-// Full 32 x 32 -> 64-bit product; |a * b| <= 2^62, so the int64 never overflows.
+// Wrapping 32-bit product: the low 32 bits of a * b.
+constexpr int32_t mul32(int32_t a, int32_t b)
+{
+    return wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The low 32 bits of a 64-bit value, without implementation-defined narrowing.
+constexpr int32_t low32(int64_t v)
+{
+    return wrap(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+// 64-bit counterparts, for set-up arithmetic whose intermediates may exceed
+// 64 bits on wild input and only keep their low 64 bits.
+constexpr int64_t wrap64(uint64_t u)
+{
+    return (u <= 0x7fffffffffffffffu) ? static_cast<int64_t>(u)
+                                      : static_cast<int64_t>(u - 0x8000000000000000u) - 0x7fffffffffffffff - 1;
+}
+
+constexpr int64_t add64(int64_t a, int64_t b)
+{
+    return wrap64(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+constexpr int64_t sub64(int64_t a, int64_t b)
+{
+    return wrap64(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
+constexpr int64_t mul64(int64_t a, int64_t b)
+{
+    return wrap64(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+
+// Full 32 x 32 -> 64-bit product shifted arithmetically right by N, low 32
+// bits kept; |a * b| <= 2^62, so the int64 never overflows.
 template <int N>
 constexpr int32_t mul(int32_t a, int32_t b)
 {
+    static_assert(N >= 0 && N < 64, "shift of the 64-bit product");
     const int64_t p = static_cast<int64_t>(a) * static_cast<int64_t>(b);
-    return wrap(static_cast<uint32_t>(static_cast<uint64_t>(p >> N)));
+    return low32(p >> N);
 }
 
 // Dividend widened to 64 bits and scaled by 2^N (a multiplication, since a left
@@ -65,7 +103,7 @@ template <int N>
 constexpr int32_t div(int32_t a, int32_t b)
 {
     const int64_t q = (static_cast<int64_t>(a) * (int64_t(1) << N)) / static_cast<int64_t>(b);
-    return wrap(static_cast<uint32_t>(static_cast<uint64_t>(q)));
+    return low32(q);
 }
 
 } // namespace fixed_raw

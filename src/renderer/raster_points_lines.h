@@ -33,7 +33,7 @@ inline FloorDiv floor_div(int32_t delta, int32_t n)
             r = un - r;
         }
     }
-    return FloorDiv{static_cast<int32_t>(q), static_cast<int32_t>(r)};
+    return FloorDiv{fixed_raw::wrap(q), fixed_raw::wrap(r)};
 }
 
 }  // namespace detail
@@ -86,7 +86,7 @@ void swr::Rasterizer::line_template(const Vertex& a, const Vertex& b)
     int32_t vacc[8];
     for (int i = 0; i < S::varying_count; ++i) {
         values[i] = a.varyings[i];
-        vstep[i] = detail::floor_div(detail::wsub(b.varyings[i], a.varyings[i]), n);
+        vstep[i] = detail::floor_div(fixed_raw::sub(b.varyings[i], a.varyings[i]), n);
         vacc[i] = 0;
     }
 
@@ -105,10 +105,10 @@ void swr::Rasterizer::line_template(const Vertex& a, const Vertex& b)
             vacc[i] += vstep[i].r;  // both below n: no overflow
             int32_t step = vstep[i].q;
             if (vacc[i] >= n) {
-                step = detail::wadd(step, 1);
+                step = fixed_raw::add(step, 1);
                 vacc[i] -= n;
             }
-            values[i] = detail::wadd(values[i], step);
+            values[i] = fixed_raw::add(values[i], step);
         }
         const int32_t px = x_major ? major : minor_pos;
         const int32_t py = x_major ? minor_pos : major;

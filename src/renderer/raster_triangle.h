@@ -5,8 +5,8 @@
 // shifts the same way):
 //   X, Y, edge deltas DX, DY           28.4 (1/16 pixel)
 //   doubled area, edge-function values  8 fraction bits (1/256 pixel^2)
-//   inverse area                        about 2^32 / area (fixinv<8>)
-//   1/w of a vertex                     16.16 (fixinv<16> of w)
+//   inverse area                        about 2^32 / area (fixinv_sat<8>)
+//   1/w of a vertex                     16.16 (fixinv_sat<16> of w)
 //   1/w plane                           20 fraction bits
 //   w at a block corner                 12 fraction bits
 //   varying / w at a vertex             24, the varying's own format
@@ -37,19 +37,19 @@ template <typename Field>
 inline void fill_block(Rasterizer::FragmentData (&frag)[8][8], int32_t tl, int32_t tr, int32_t bl,
                        int32_t br, Field field)
 {
-    const int32_t dl = wsub(bl, tl) >> 3;
-    const int32_t dr = wsub(br, tr) >> 3;
+    const int32_t dl = fixed_raw::sub(bl, tl) >> 3;
+    const int32_t dr = fixed_raw::sub(br, tr) >> 3;
     int32_t l = tl;
     int32_t r = tr;
     for (int row = 0; row < 8; ++row) {
-        const int32_t s = wsub(r, l) >> 3;
+        const int32_t s = fixed_raw::sub(r, l) >> 3;
         int32_t v = l;
         for (int c = 0; c < 8; ++c) {
             field(frag[row][c]) = v;
-            v = wadd(v, s);
+            v = fixed_raw::add(v, s);
         }
-        l = wadd(l, dl);
-        r = wadd(r, dr);
+        l = fixed_raw::add(l, dl);
+        r = fixed_raw::add(r, dr);
     }
 }
 
@@ -62,22 +62,22 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     static_assert(S::varying_count >= 0 && S::varying_count <= 8, "at most 8 varyings");
     constexpr int kVaryings = S::varying_count;
     constexpr bool kDepth = S::interpolate_z;
-    using detail::wadd;
-    using detail::wmul;
-    using detail::wsub;
+    using fixed_raw::add;
+    using fixed_raw::mul32;
+    using fixed_raw::sub;
 
     const int32_t x1 = p1.x, y1 = p1.y;
     const int32_t x2 = p2.x, y2 = p2.y;
     const int32_t x3 = p3.x, y3 = p3.y;
 
     // Edge k runs from its first vertex a to b; DXk = Xa - Xb, DYk = Ya - Yb.
-    const int32_t dx[3] = {wsub(x1, x2), wsub(x2, x3), wsub(x3, x1)};
-    const int32_t dy[3] = {wsub(y1, y2), wsub(y2, y3), wsub(y3, y1)};
+    const int32_t dx[3] = {sub(x1, x2), sub(x2, x3), sub(x3, x1)};
+    const int32_t dy[3] = {sub(y1, y2), sub(y2, y3), sub(y3, y1)};
     const int32_t xa[3] = {x1, x2, x3};
     const int32_t ya[3] = {y1, y2, y3};
 
     // Doubled signed area; 16 (1/256 pixel^2) is the smallest drawn.
-    const int32_t area = wsub(wmul(dx[0], dy[2]), wmul(dy[0], dx[2]));
+    const int32_t area = sub(mul32(dx[0], dy[2]), mul32(dy[0], dx[2]));
     if (area <= 15)
         return;
 
@@ -102,16 +102,16 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     // smaller x) counts as inside, one on a right or bottom edge as outside.
     int32_t ck[3];
     for (int k = 0; k < 3; ++k) {
-        ck[k] = wsub(wmul(dy[k], xa[k]), wmul(dx[k], ya[k]));
+        ck[k] = sub(mul32(dy[k], xa[k]), mul32(dx[k], ya[k]));
         if (dy[k] < 0 || (dy[k] == 0 && dx[k] > 0))
-            ck[k] = wadd(ck[k], 1);
+            ck[k] = add(ck[k], 1);
     }
 
     // Reciprocals: area >= 16 here, so inv > 0.
-    const int32_t inv = detail::fixinv<8>(area);
-    const int32_t iw1 = detail::fixinv<16>(p1.w);
-    const int32_t iw2 = detail::fixinv<16>(p2.w);
-    const int32_t iw3 = detail::fixinv<16>(p3.w);
+    const int32_t inv = detail::fixinv_sat<8>(area);
+    const int32_t iw1 = detail::fixinv_sat<16>(p1.w);
+    const int32_t iw2 = detail::fixinv_sat<16>(p2.w);
+    const int32_t iw3 = detail::fixinv_sat<16>(p3.w);
 
     auto plane = [&](int32_t q1, int32_t q2, int32_t q3) {
         return detail::setup_plane(q1, q2, q3, x1, y1, dx[0], dy[0], dx[2], dy[2], area, inv);
@@ -122,8 +122,8 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     const detail::Plane wplane = plane(iw1, iw2, iw3);
     detail::Plane vplane[kVaryings > 0 ? kVaryings : 1];
     for (int i = 0; i < kVaryings; ++i)
-        vplane[i] = plane(detail::mulshift16(iw1, p1.varyings[i]), detail::mulshift16(iw2, p2.varyings[i]),
-                          detail::mulshift16(iw3, p3.varyings[i]));
+        vplane[i] = plane(fixed_raw::mul<16>(iw1, p1.varyings[i]), fixed_raw::mul<16>(iw2, p2.varyings[i]),
+                          fixed_raw::mul<16>(iw3, p3.varyings[i]));
 
     // Edge values at the corner pixels, carried from block to block: the y
     // terms Ck + DXk * 16y and Ck + DXk * 16(y + 7) grow by DXk * 128 per block
@@ -132,10 +132,10 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     // formula.
     int32_t ty0[3], ty7[3], row_step[3], col_step[3];
     for (int k = 0; k < 3; ++k) {
-        ty0[k] = wadd(ck[k], wmul(wmul(dx[k], 16), miny));
-        ty7[k] = wadd(ty0[k], wmul(dx[k], 112));
-        row_step[k] = wmul(dx[k], 128);
-        col_step[k] = wmul(dy[k], 128);
+        ty0[k] = add(ck[k], mul32(mul32(dx[k], 16), miny));
+        ty7[k] = add(ty0[k], mul32(dx[k], 112));
+        row_step[k] = mul32(dx[k], 128);
+        col_step[k] = mul32(dy[k], 128);
     }
 
     S* const s = static_cast<S*>(shader);
@@ -144,8 +144,8 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     for (int32_t y = miny; y < maxy; y += 8) {
         int32_t tx0[3], tx7[3];
         for (int k = 0; k < 3; ++k) {
-            tx0[k] = wmul(wmul(dy[k], 16), minx);
-            tx7[k] = wadd(tx0[k], wmul(dy[k], 112));
+            tx0[k] = mul32(mul32(dy[k], 16), minx);
+            tx7[k] = add(tx0[k], mul32(dy[k], 112));
         }
         for (int32_t x = minx; x < maxx; x += 8) {
             // Corner codes: bit 0 (x, y), bit 1 (x + 7, y), bit 2 (x, y + 7),
@@ -154,15 +154,15 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
             bool outside = false;
             bool full = true;
             for (int k = 0; k < 3; ++k) {
-                e00[k] = wsub(ty0[k], tx0[k]);
-                const int code = (e00[k] > 0 ? 1 : 0) | (wsub(ty0[k], tx7[k]) > 0 ? 2 : 0) |
-                                 (wsub(ty7[k], tx0[k]) > 0 ? 4 : 0) | (wsub(ty7[k], tx7[k]) > 0 ? 8 : 0);
+                e00[k] = sub(ty0[k], tx0[k]);
+                const int code = (e00[k] > 0 ? 1 : 0) | (sub(ty0[k], tx7[k]) > 0 ? 2 : 0) |
+                                 (sub(ty7[k], tx0[k]) > 0 ? 4 : 0) | (sub(ty7[k], tx7[k]) > 0 ? 8 : 0);
                 outside |= (code == 0);
                 full &= (code == 15);
             }
             for (int k = 0; k < 3; ++k) {
-                tx0[k] = wadd(tx0[k], col_step[k]);
-                tx7[k] = wadd(tx7[k], col_step[k]);
+                tx0[k] = add(tx0[k], col_step[k]);
+                tx7[k] = add(tx7[k], col_step[k]);
             }
             if (outside)
                 continue;
@@ -175,30 +175,30 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
             const int32_t bx = x >> 3;
             const int32_t by = y >> 3;
             const int32_t w_tl = wplane.at_block(bx, by);
-            const int32_t w_tr = wadd(w_tl, wplane.gx8);
-            const int32_t w_br = wadd(w_tr, wplane.gy8);
-            const int32_t w_bl = wsub(w_br, wplane.gx8);
-            const int32_t cw_tl = detail::fixinv<16>(w_tl);
-            const int32_t cw_tr = detail::fixinv<16>(w_tr);
-            const int32_t cw_br = detail::fixinv<16>(w_br);
-            const int32_t cw_bl = detail::fixinv<16>(w_bl);
+            const int32_t w_tr = add(w_tl, wplane.gx8);
+            const int32_t w_br = add(w_tr, wplane.gy8);
+            const int32_t w_bl = sub(w_br, wplane.gx8);
+            const int32_t cw_tl = detail::fixinv_sat<16>(w_tl);
+            const int32_t cw_tr = detail::fixinv_sat<16>(w_tr);
+            const int32_t cw_br = detail::fixinv_sat<16>(w_br);
+            const int32_t cw_bl = detail::fixinv_sat<16>(w_bl);
 
             if constexpr (kDepth) {
                 const int32_t z_tl = zplane.at_block(bx, by);
-                const int32_t z_tr = wadd(z_tl, zplane.gx8);
-                const int32_t z_br = wadd(z_tr, zplane.gy8);
-                const int32_t z_bl = wsub(z_br, zplane.gx8);
+                const int32_t z_tr = add(z_tl, zplane.gx8);
+                const int32_t z_br = add(z_tr, zplane.gy8);
+                const int32_t z_bl = sub(z_br, zplane.gx8);
                 detail::fill_block(frag, z_tl, z_tr, z_bl, z_br,
                                    [](FragmentData& f) -> int32_t& { return f.z; });
             }
             for (int i = 0; i < kVaryings; ++i) {
                 const detail::Plane& p = vplane[i];
                 const int32_t v_tl = p.at_block(bx, by);
-                const int32_t v_tr = wadd(v_tl, p.gx8);
-                const int32_t v_br = wadd(v_tr, p.gy8);
-                const int32_t v_bl = wsub(v_br, p.gx8);
-                detail::fill_block(frag, detail::mulshift16(v_tl, cw_tl), detail::mulshift16(v_tr, cw_tr),
-                                   detail::mulshift16(v_bl, cw_bl), detail::mulshift16(v_br, cw_br),
+                const int32_t v_tr = add(v_tl, p.gx8);
+                const int32_t v_br = add(v_tr, p.gy8);
+                const int32_t v_bl = sub(v_br, p.gx8);
+                detail::fill_block(frag, fixed_raw::mul<16>(v_tl, cw_tl), fixed_raw::mul<16>(v_tr, cw_tr),
+                                   fixed_raw::mul<16>(v_bl, cw_bl), fixed_raw::mul<16>(v_br, cw_br),
                                    [i](FragmentData& f) -> int32_t& { return f.varyings[i]; });
             }
 
@@ -218,23 +218,23 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
 
             // Partly covered: test every pixel against the three edges.
             for (int k = 0; k < 3; ++k) {
-                const int32_t dcol = wmul(dy[k], 16);
-                const int32_t drow = wmul(dx[k], 16);
+                const int32_t dcol = mul32(dy[k], 16);
+                const int32_t drow = mul32(dx[k], 16);
                 int32_t erow = e00[k];
                 for (int r = 0; r < 8; ++r) {
                     int32_t e = erow;
                     for (int c = 0; c < 8; ++c) {
                         mask[r][c] |= (e <= 0);
-                        e = wsub(e, dcol);
+                        e = sub(e, dcol);
                     }
-                    erow = wadd(erow, drow);
+                    erow = add(erow, drow);
                 }
             }
             s->template block<false>(frag, mask, x, y);
         }
         for (int k = 0; k < 3; ++k) {
-            ty0[k] = wadd(ty0[k], row_step[k]);
-            ty7[k] = wadd(ty7[k], row_step[k]);
+            ty0[k] = add(ty0[k], row_step[k]);
+            ty7[k] = add(ty7[k], row_step[k]);
         }
     }
 }

@@ -252,7 +252,7 @@ TEST(TriangleRaster, PlaneOfWorkedExample)
 {
     // (0,0), (0,256), (256,0): DX1 = 0, DY1 = -256, DX3 = 256, DY3 = 0.
     const int32_t area = 65536;
-    const int32_t inv = swr::detail::fixinv<8>(area);
+    const int32_t inv = swr::detail::fixinv_sat<8>(area);
     EXPECT_EQ(inv, 65536);
     const auto p = swr::detail::setup_plane(0, 0, 16, 0, 0, 0, -256, 256, 0, area, inv);
     EXPECT_EQ(p.gx8, 128);
@@ -285,7 +285,7 @@ TEST(TriangleRaster, PerspectiveCorrectAtBlockCorners)
     const auto calls = draw<Recorder<2, true>>(screen_rasterizer(), a, b, c);
     ASSERT_FALSE(calls.empty());
     const Vertex* v[3] = {&a, &b, &c};
-    const double inv_scale = swr::detail::fixinv<8>(int32_t(area2(a, b, c))) * double(area2(a, b, c)) / 4294967296.0;
+    const double inv_scale = swr::detail::fixinv_sat<8>(int32_t(area2(a, b, c))) * double(area2(a, b, c)) / 4294967296.0;
     int checked = 0;
     for (const Call& call : calls) {
         const double px = call.x * 16.0, py = call.y * 16.0;

@@ -1,9 +1,12 @@
-// swr::detail::fixinv<N>: the renderer's reciprocal, without a division.
+// swr::detail::fixinv_sat<N>: the renderer's reciprocal, without a division.
 //
-// fixinv<N>(x) takes a signed 32-bit value with N fraction bits and returns
-// its reciprocal with 32 - N fraction bits, so in raw terms the result is
-// about 2^32 / x whatever N is; N only sets the precision of the Newton
-// step's intermediate. 0 gives 0x7fffffff.
+// fixinv_sat<N>(x) takes a signed 32-bit value with N fraction bits and
+// returns its reciprocal with 32 - N fraction bits, so in raw terms the result
+// is about 2^32 / x whatever N is; N only sets the precision of the Newton
+// step's intermediate. 0 saturates to 0x7fffffff: a vertex or block corner
+// with w (or 1/w) of 0 still gets the largest value rather than 0. This is the
+// contract that sets it apart from the math library's fixinv<16>, which maps
+// 0 to 0.
 //
 // Domain: 8 <= |x| <= 2^31 - 1, and 0. Below 8 the seed comes from table
 // entry 0 and is coarse; for |x| of 1 to 3 the seed itself overflows 32 bits
@@ -11,14 +14,18 @@
 // and gives a meaningless value.
 //
 // Two forms of each instantiation:
-//   fixinv<16>(x), fixinv<8>(x)  inline template, expanded at the call site
-//                                (projection, triangle set-up, block corners);
-//   fixinv16(x),   fixinv8(x)    ordinary out-of-line functions with exactly
-//                                the same results, for callers that want a
-//                                call or a function pointer.
+//   fixinv_sat<16>(x), fixinv_sat<8>(x)  inline template, expanded at the
+//                                        call site (projection, triangle
+//                                        set-up, block corners);
+//   fixinv_sat16(x),   fixinv_sat8(x)    ordinary out-of-line functions with
+//                                        exactly the same results, for
+//                                        callers that want a call or a
+//                                        function pointer.
 #pragma once
 
 #include <cstdint>
+
+#include "math/fixed_point.h"
 
 namespace swr {
 namespace detail {
@@ -44,7 +51,7 @@ constexpr RcpTable make_rcp_table()
 }
 
 template <int N>
-inline int32_t fixinv(int32_t x)
+inline int32_t fixinv_sat(int32_t x)
 {
     static_assert(N > 0 && N < 32, "fraction bits of the argument");
     static constexpr RcpTable rcp_tab = make_rcp_table();
@@ -66,7 +73,7 @@ inline int32_t fixinv(int32_t x)
         seed <<= (n - 16);
     else
         seed >>= (16 - n);  // seed is positive: logical = arithmetic shift
-    int32_t g = static_cast<int32_t>(seed);
+    int32_t g = fixed_raw::wrap(seed);
 
     // Newton steps g' = g * (2 - m * g), in the result's format (32 - N
     // fraction bits). Full 64-bit products, arithmetic shifts, truncation
@@ -74,13 +81,12 @@ inline int32_t fixinv(int32_t x)
     const int64_t m64 = static_cast<int64_t>(m);
     const uint32_t two = 2u << (32 - N);
     for (int step = 0; step < 2; ++step) {
-        const uint32_t mg = static_cast<uint32_t>((m64 * g) >> N);
-        const int32_t t = static_cast<int32_t>(two - mg);
-        g = static_cast<int32_t>(static_cast<uint32_t>((static_cast<int64_t>(g) * t) >> (32 - N)));
+        const int32_t t = fixed_raw::sub(fixed_raw::wrap(two), fixed_raw::low32((m64 * g) >> N));
+        g = fixed_raw::low32((static_cast<int64_t>(g) * t) >> (32 - N));
     }
 
     // Negate in unsigned arithmetic: g may be -2^31 for out-of-domain input.
-    return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(g)) : g;
+    return negative ? fixed_raw::neg(g) : g;
 }
 
 // Out-of-line forms of the two instantiations the renderer uses.
@@ -90,14 +96,14 @@ inline int32_t fixinv(int32_t x)
 #define SWR_DETAIL_NOINLINE
 #endif
 
-SWR_DETAIL_NOINLINE inline int32_t fixinv16(int32_t x)
+SWR_DETAIL_NOINLINE inline int32_t fixinv_sat16(int32_t x)
 {
-    return fixinv<16>(x);
+    return fixinv_sat<16>(x);
 }
 
-SWR_DETAIL_NOINLINE inline int32_t fixinv8(int32_t x)
+SWR_DETAIL_NOINLINE inline int32_t fixinv_sat8(int32_t x)
 {
-    return fixinv<8>(x);
+    return fixinv_sat<8>(x);
 }
 
 #undef SWR_DETAIL_NOINLINE

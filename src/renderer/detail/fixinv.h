@@ -25,16 +25,11 @@
 
 #include <cstdint>
 
+#include "math/fixed_func.h"
 #include "math/fixed_point.h"
 
 namespace swr {
 namespace detail {
-
-// Number of leading zero bits of a non-zero 32-bit value.
-inline int count_leading_zeros32(uint32_t m)
-{
-    return __builtin_clz(m);
-}
 
 // Seed table: entry i = floor(2^18 / (8 + i)), an approximation of
 // 2^18 / (1.iii in binary) for the three bits after the leading one.
@@ -62,7 +57,9 @@ inline int32_t fixinv_sat(int32_t x)
     const bool negative = x < 0;
     // Magnitude in unsigned arithmetic: -2^31 has none in int32.
     const uint32_t m = negative ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
-    const int n = count_leading_zeros32(m);
+    // The processor has no leading-zero instruction (and libgcc's helper would
+    // use one): the library's binary search, exact for every m != 0.
+    const int n = CountLeadingZeros(m);
 
     // The three bits after the leading one; values below 8 have fewer.
     const uint32_t idx = (n > 28) ? 0u : ((m >> (28 - n)) & 7u);

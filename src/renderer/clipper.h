@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/fixed_point.h"
 #include "renderer/renderer.h"
 
 namespace swr {
@@ -28,30 +29,24 @@ namespace detail {
 // Clip distance of a vertex to plane 0..5; not negative inside.
 inline int32_t clip_distance(const Rasterizer::Vertex& v, int plane)
 {
-    const uint32_t w = static_cast<uint32_t>(v.w);
     switch (plane) {
-    case 0: return static_cast<int32_t>(w - static_cast<uint32_t>(v.x));
-    case 1: return static_cast<int32_t>(w + static_cast<uint32_t>(v.x));
-    case 2: return static_cast<int32_t>(w - static_cast<uint32_t>(v.y));
-    case 3: return static_cast<int32_t>(w + static_cast<uint32_t>(v.y));
-    case 4: return static_cast<int32_t>(w - static_cast<uint32_t>(v.z));
-    default: return static_cast<int32_t>(w);  // near side: cut at w = 0
+    case 0: return fixed_raw::sub(v.w, v.x);
+    case 1: return fixed_raw::add(v.w, v.x);
+    case 2: return fixed_raw::sub(v.w, v.y);
+    case 3: return fixed_raw::add(v.w, v.y);
+    case 4: return fixed_raw::sub(v.w, v.z);
+    default: return v.w;  // near side: cut at w = 0
     }
 }
 
 // Six bits, one per plane, set when the vertex is strictly outside it.
 inline int outcode(const Rasterizer::Vertex& v)
 {
-    const uint32_t w = static_cast<uint32_t>(v.w);
-    const uint32_t x = static_cast<uint32_t>(v.x);
-    const uint32_t y = static_cast<uint32_t>(v.y);
-    const uint32_t z = static_cast<uint32_t>(v.z);
-    return ((static_cast<int32_t>(w - x) < 0) ? 1 : 0) |
-           ((static_cast<int32_t>(w + x) < 0) ? 2 : 0) |
-           ((static_cast<int32_t>(w - y) < 0) ? 4 : 0) |
-           ((static_cast<int32_t>(w + y) < 0) ? 8 : 0) |
-           ((static_cast<int32_t>(w - z) < 0) ? 16 : 0) |
-           ((static_cast<int32_t>(w + z) < 0) ? 32 : 0);
+    using fixed_raw::add;
+    using fixed_raw::sub;
+    return ((sub(v.w, v.x) < 0) ? 1 : 0) | ((add(v.w, v.x) < 0) ? 2 : 0) |
+           ((sub(v.w, v.y) < 0) ? 4 : 0) | ((add(v.w, v.y) < 0) ? 8 : 0) |
+           ((sub(v.w, v.z) < 0) ? 16 : 0) | ((add(v.w, v.z) < 0) ? 32 : 0);
 }
 
 // Cut parameter (d << 24) / (d - other), 0.24. The divisor is the 32-bit
@@ -60,9 +55,9 @@ inline int outcode(const Rasterizer::Vertex& v)
 // distances is negative or d and other straddle 0, so the divisor is never 0.
 inline int32_t clip_parameter(int32_t d, int32_t other)
 {
-    const int64_t divisor = static_cast<int32_t>(static_cast<uint32_t>(d) - static_cast<uint32_t>(other));
+    const int64_t divisor = fixed_raw::sub(d, other);
     const int64_t t = (static_cast<int64_t>(d) * 0x1000000) / divisor;  // |d * 2^24| < 2^55
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t)));
+    return fixed_raw::low32(t);
 }
 
 // A polygon edge whose ends lie on different sides (an end exactly on the
@@ -88,9 +83,8 @@ inline void Renderer::add_interp_vertex(int t, int from, int to)
     // added with wrap-around. t = 0 gives a, t = 0x1000000 gives b exactly.
     const int64_t t64 = t;
     auto lerp = [t64](int32_t av, int32_t bv) {
-        const int32_t diff = static_cast<int32_t>(static_cast<uint32_t>(bv) - static_cast<uint32_t>(av));
-        const int64_t step = (t64 * diff) >> 24;
-        return static_cast<int32_t>(static_cast<uint32_t>(av) + static_cast<uint32_t>(static_cast<uint64_t>(step)));
+        const int64_t step = (t64 * fixed_raw::sub(bv, av)) >> 24;
+        return fixed_raw::add(av, fixed_raw::low32(step));
     };
     nv.x = lerp(a.x, b.x);
     nv.y = lerp(a.y, b.y);

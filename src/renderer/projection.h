@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/fixed_point.h"
 #include "renderer/detail/fixinv.h"
 #include "renderer/renderer.h"
 
@@ -26,11 +27,9 @@ inline void Renderer::pdiv_and_vt()
     already_processed.clear();
     already_processed.resize(vertices.size(), 0);
 
-    const uint32_t half_w = static_cast<uint32_t>(viewport_half_width);
-    const uint32_t half_h = static_cast<uint32_t>(viewport_half_height);
-    const uint32_t center_x = static_cast<uint32_t>(viewport_center_x);
-    const uint32_t center_y = static_cast<uint32_t>(viewport_center_y);
-    const int64_t dhalf = depth_half;
+    using fixed_raw::add;
+    using fixed_raw::mul32;
+    using fixed_raw::sub;
 
     const std::size_t n = indices.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -40,20 +39,19 @@ inline void Renderer::pdiv_and_vt()
         Vertex& v = vertices[k];
 
         // 1/w with 16 fraction bits; 0x7fffffff for w = 0.
-        const int64_t inv = detail::fixinv_sat<16>(v.w);
+        const int32_t inv = detail::fixinv_sat<16>(v.w);
 
         // Normalised coordinates, 16.16: full 64-bit products, arithmetic
         // shift, low 32 bits kept.
-        const uint32_t nx = static_cast<uint32_t>((v.x * inv) >> 16);
-        const uint32_t ny = static_cast<uint32_t>((v.y * inv) >> 16);
-        const int64_t nz = static_cast<int32_t>(static_cast<uint32_t>((v.z * inv) >> 16));
+        const int32_t nx = fixed_raw::mul<16>(v.x, inv);
+        const int32_t ny = fixed_raw::mul<16>(v.y, inv);
+        const int32_t nz = fixed_raw::mul<16>(v.z, inv);
 
         // Whole pixels * 16.16 + 16.16 pixels = 16.16; >> 12 leaves 28.4. The
-        // multiply-add wraps at 32 bits (unsigned), the shift is arithmetic.
-        v.x = static_cast<int32_t>(half_w * nx + center_x) >> 12;
-        v.y = static_cast<int32_t>(center_y - half_h * ny) >> 12;
-        v.z = static_cast<int32_t>(static_cast<uint32_t>(depth_center) +
-                                   static_cast<uint32_t>((nz * dhalf) >> 16));
+        // multiply-add wraps at 32 bits, the shift is arithmetic.
+        v.x = add(mul32(viewport_half_width, nx), viewport_center_x) >> 12;
+        v.y = sub(viewport_center_y, mul32(viewport_half_height, ny)) >> 12;
+        v.z = add(depth_center, fixed_raw::mul<16>(nz, depth_half));
 
         already_processed[k] = 1;
     }

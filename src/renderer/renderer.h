@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/fixed_point.h"
 #include "renderer/rasterizer.h"
 #include "renderer/vertex_processor.h"
 
@@ -60,22 +61,22 @@ public:
     {
         rasterizer.clip_x0 = max0(x);
         rasterizer.clip_y0 = max0(y);
-        rasterizer.clip_x1 = max0(wrap_add(x, width));
-        rasterizer.clip_y1 = max0(wrap_add(y, height));
+        rasterizer.clip_x1 = max0(fixed_raw::add(x, width));
+        rasterizer.clip_y1 = max0(fixed_raw::add(y, height));
     }
 
     void viewport(int x, int y, int width, int height)
     {
         viewport_half_width = width / 2;
         viewport_half_height = height / 2;
-        viewport_center_x = shl16(wrap_add(x, viewport_half_width));
-        viewport_center_y = shl16(wrap_add(y, viewport_half_height));
+        viewport_center_x = fixed_raw::shl(fixed_raw::add(x, viewport_half_width), 16);
+        viewport_center_y = fixed_raw::shl(fixed_raw::add(y, viewport_half_height), 16);
     }
 
     void depth_range(int near, int far)
     {
-        depth_half = wrap_sub(far, near) / 2;
-        depth_center = wrap_add(near, far) / 2;
+        depth_half = fixed_raw::sub(far, near) / 2;
+        depth_center = fixed_raw::add(near, far) / 2;
     }
 
     void cull_mode(CullMode mode) { cull = mode; }
@@ -171,15 +172,6 @@ private:
     }
 
     static int32_t max0(int32_t v) { return v > 0 ? v : 0; }
-    static int32_t wrap_add(int32_t a, int32_t b)
-    {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-    }
-    static int32_t wrap_sub(int32_t a, int32_t b)
-    {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-    }
-    static int32_t shl16(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
 };
 
 // Triangles: clip, project, then orient and cull. The doubled signed area of
@@ -215,12 +207,11 @@ inline void Renderer::hand_over_triangle(std::size_t i)
     const Vertex& p = vertices[indices[i]];
     const Vertex& q = vertices[indices[i + 1]];
     const Vertex& r = vertices[indices[i + 2]];
-    // 32-bit wrapping arithmetic, done unsigned.
-    const uint32_t area = (static_cast<uint32_t>(p.x) - static_cast<uint32_t>(q.x)) *
-                              (static_cast<uint32_t>(r.y) - static_cast<uint32_t>(q.y)) -
-                          (static_cast<uint32_t>(p.y) - static_cast<uint32_t>(q.y)) *
-                              (static_cast<uint32_t>(r.x) - static_cast<uint32_t>(q.x));
-    if (static_cast<int32_t>(area) > 0) {
+    // 32-bit wrapping arithmetic.
+    using fixed_raw::mul32;
+    using fixed_raw::sub;
+    const int32_t area = sub(mul32(sub(p.x, q.x), sub(r.y, q.y)), mul32(sub(p.y, q.y), sub(r.x, q.x)));
+    if (area > 0) {
         if (cull != CULL_FRONT && rasterizer.triangle_func != nullptr)
             (rasterizer.*rasterizer.triangle_func)(p, q, r);
     } else {

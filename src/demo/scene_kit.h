@@ -16,7 +16,6 @@
 
 #include <cstdint>
 
-#include "demo/float_convert.h"
 #include "demo/frame.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
@@ -82,12 +81,22 @@ constexpr fix16 unpack_varying(int32_t varying) { return fix16::from_raw(varying
 // ---------------------------------------------------------------------------
 // Animation angles.
 
+// (int)f, truncating toward zero. Outside the 32-bit range it saturates, as
+// the handheld's float-to-int conversion does, instead of being undefined.
+inline int32_t truncate_saturating(float f)
+{
+    if (!(f > -2147483648.0f))
+        return INT32_MIN;
+    if (f >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(f);
+}
+
 // A float angle q (degrees for the rotation builders, radians for the sine
 // and cosine) as 16.16: (int)(q * 65536.0f), the product in single
-// precision, truncated toward zero. The scenes' angles grow with the clock
-// and leave the 32-bit range minutes after the demo's run is over; there the
-// conversion saturates, as the handheld's float-to-int conversion does,
-// instead of being undefined.
+// precision. The scenes' angles grow with the clock and leave the 16.16
+// range minutes after the demo's run is over (the first, the tunnel's
+// now / -10 degrees, at 327680 ms); from there on they saturate.
 inline fix16 angle16(float q) { return fix16::from_raw(truncate_saturating(q * 65536.0f)); }
 
 }  // namespace demo

@@ -56,6 +56,28 @@ void bind(swr::Renderer& renderer, VertexShader* vs, BlockShader* bs, int stride
 }
 
 // ---------------------------------------------------------------------------
+// Vertex input.
+
+// Word i of a record of a converted table (or of integers), as 16.16, and
+// three consecutive words from word i on as a vector.
+inline fix16 record_word(const void* record, int i) { return fix16::from_raw(table_word(record, i)); }
+inline vec3x16 record_vec3(const void* record, int i)
+{
+    return vec3x16(record_word(record, i), record_word(record, i + 1), record_word(record, i + 2));
+}
+
+// The index list 0, 1, ..., N - 1: every record once, in order.
+template <int N>
+struct IndexList {
+    int v[N];
+    constexpr IndexList() : v()
+    {
+        for (int i = 0; i < N; ++i)
+            v[i] = i;
+    }
+};
+
+// ---------------------------------------------------------------------------
 // Vertex output.
 
 inline void write_clip_position(swr::Rasterizer::Vertex& out, const vec4x16& clip)

@@ -89,15 +89,7 @@ float vertex_data[CRYSTAL_RECORDS * CRYSTAL_RECORD_WORDS] = {
 };
 
 // Every record once, in order: 12 triangles.
-struct IndexList {
-    int v[CRYSTAL_RECORDS];
-    constexpr IndexList() : v()
-    {
-        for (int i = 0; i < CRYSTAL_RECORDS; ++i)
-            v[i] = i;
-    }
-};
-IndexList index_data;
+demo::IndexList<CRYSTAL_RECORDS> index_data;
 
 // ---------------------------------------------------------------------------
 // Shaders.
@@ -123,9 +115,8 @@ public:
     // rotation. Colours go out as three varyings of 16.16 shifted left by 8.
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        auto word = [record](int i) { return fix16::from_raw(demo::table_word(record, i)); };
-        const vec3x16 p = transform_point(model, vec3x16(word(0), word(1), word(2)));
-        const vec3x16 n = transform_vector(model, vec3x16(word(3), word(4), word(5)));
+        const vec3x16 p = transform_point(model, demo::record_vec3(record, 0));
+        const vec3x16 n = transform_vector(model, demo::record_vec3(record, 3));
 
         vec3x16 acc(ambient.x * material.x, ambient.y * material.y, ambient.z * material.z);
         for (const Light& light : lights) {

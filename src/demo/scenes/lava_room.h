@@ -54,8 +54,7 @@ inline uint16_t texel(uint32_t col, uint32_t row)
 struct VertexShader {
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4x16 p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
-                            raw16(demo::table_word(record, 2)), fix16(1.0f));
+        const vec4x16 p(demo::record_vec3(record, 0), fix16(1.0f));
         demo::write_clip_position(out, modelviewprojection_matrix * p);
         out.varyings[0] = demo::pack_varying(demo::table_word(record, 3));
         out.varyings[1] = demo::pack_varying(demo::table_word(record, 4));
@@ -92,10 +91,8 @@ struct BlockShader {
 struct StarVertexShader {
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec3x16 p(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
-                      raw16(demo::table_word(record, 2)));
-        const vec3x16 n(raw16(demo::table_word(record, 3)), raw16(demo::table_word(record, 4)),
-                      raw16(demo::table_word(record, 5)));
+        const vec3x16 p = demo::record_vec3(record, 0);
+        const vec3x16 n = demo::record_vec3(record, 3);
         demo::write_clip_position(out, modelviewprojection_matrix * vec4x16(p, fix16(1.0f)));
 
         const vec3x16 d = p - pos;

@@ -46,13 +46,8 @@ struct VertexShader {
     // record: position x, y, z, unit normal x, y, z, 16.16 each.
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec3x16 position(raw16(demo::table_word(record, 0)), raw16(demo::table_word(record, 1)),
-                             raw16(demo::table_word(record, 2)));
-        const vec3x16 normal(raw16(demo::table_word(record, 3)), raw16(demo::table_word(record, 4)),
-                           raw16(demo::table_word(record, 5)));
-
-        const vec3x16 p = transform_point(model, position);
-        const vec3x16 n = transform_vector(model, normal);  // not renormalised
+        const vec3x16 p = transform_point(model, demo::record_vec3(record, 0));
+        const vec3x16 n = transform_vector(model, demo::record_vec3(record, 3));  // not renormalised
 
         vec3x16 acc = componentwise(ambient, material);
         const vec3x16 l = normalize(light_pos - p);  // 0 at the light itself: no diffuse term

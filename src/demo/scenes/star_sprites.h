@@ -47,8 +47,7 @@ struct VertexShader {
 
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4x16 position(fix16::from_raw(demo::table_word(record, 0)),
-                               fix16::from_raw(demo::table_word(record, 1)), fix16::from_raw(0),
+        const vec4x16 position(demo::record_word(record, 0), demo::record_word(record, 1), fix16::from_raw(0),
                                fix16::from_raw(whole(1)));
         demo::write_clip_position(out, mvp * position);
         out.varyings[0] = demo::pack_varying(demo::table_word(record, 2));

@@ -31,15 +31,7 @@ float vertex_data[TUNNEL_RECORDS * TUNNEL_RECORD_WORDS] = {
 };
 
 // Every record once, in order: record 3t, 3t + 1, 3t + 2 is triangle t.
-struct IndexList {
-    int v[TUNNEL_RECORDS];
-    constexpr IndexList() : v()
-    {
-        for (int i = 0; i < TUNNEL_RECORDS; ++i)
-            v[i] = i;
-    }
-};
-IndexList index_data;
+demo::IndexList<TUNNEL_RECORDS> index_data;
 
 // The texture is 128 x 128 texels, read as one array with a row length of 128.
 constexpr int TEXTURE_SIZE = 128;
@@ -52,10 +44,7 @@ public:
     // 8 (24 fraction bits); |u| stays below 11, so the shift cannot overflow.
     void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
     {
-        const vec4x16 p(fix16::from_raw(demo::table_word(record, 0)),
-                      fix16::from_raw(demo::table_word(record, 1)),
-                      fix16::from_raw(demo::table_word(record, 2)), fix16(1.0f));
-        demo::write_clip_position(out, mvp * p);
+        demo::write_clip_position(out, mvp * vec4x16(demo::record_vec3(record, 0), fix16(1.0f)));
         out.varyings[0] = demo::pack_varying(demo::table_word(record, 3));
         out.varyings[1] = demo::pack_varying(demo::table_word(record, 4));
     }

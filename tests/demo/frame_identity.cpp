@@ -5,7 +5,8 @@
 //
 //   frame_identity <scene> <step_ms> <hash file>
 //
-// <scene> is scene1 .. scene7. The hash file has one line per presented
+// <scene> is the scene's name (particles, crystal, model, tunnel, lava_room,
+// star_sprites, zoom_trail) or its function (scene7, scene1, ... scene6). The hash file has one line per presented
 // frame: the clock value the frame was drawn at and its hash, in hex. With
 // SWDEMO_UPDATE_REFERENCES=1 in the environment the list is (re)written
 // instead. On a mismatch the first differing frame is written as
@@ -34,12 +35,13 @@ namespace {
 // Where each scene starts in the normal sequence: the splash shows for
 // 3000 ms and the display wipe takes 1000 ms, so the first scene starts at
 // 4000 ms; each later scene starts where the one before it would end on a
-// perfectly fine clock, its start plus its end time (16000 ms, 11000 ms for
-// scene2, 14000 ms for scene6). Real runs start a few frames later; what
+// perfectly fine clock, its start plus its end time (16000 ms; 11000 ms for
+// the model, 14000 ms for the zoom trail). Real runs start a few frames later; what
 // matters here is that the absolute clock values (which several scenes
 // animate on) lie in the stretch the scene really plays in.
 struct SceneEntry {
-    const char* name;
+    const char* name;      // what it shows, as its source file is named
+    const char* function;
     void (*run)();
     uint32_t start;
     // rand() values the earlier scenes draw in the normal sequence, drawn
@@ -48,15 +50,15 @@ struct SceneEntry {
 };
 
 const SceneEntry scenes[] = {
-    // scene7 draws 1500 values for its start cloud and 1500 at each of its
-    // two phase changes; no later scene but scene1 draws any.
-    {"scene7", scene7, 4000, 0},
-    {"scene1", scene1, 20000, 4500},
-    {"scene2", scene2, 36000, 0},
-    {"scene3", scene3, 47000, 0},
-    {"scene4", scene4, 63000, 0},
-    {"scene5", scene5, 79000, 0},
-    {"scene6", scene6, 95000, 0},
+    // The particles draw 1500 values for their start cloud and 1500 at each
+    // of their two phase changes; no later scene but the crystal draws any.
+    {"particles", "scene7", scene7, 4000, 0},
+    {"crystal", "scene1", scene1, 20000, 4500},
+    {"model", "scene2", scene2, 36000, 0},
+    {"tunnel", "scene3", scene3, 47000, 0},
+    {"lava_room", "scene4", scene4, 63000, 0},
+    {"star_sprites", "scene5", scene5, 79000, 0},
+    {"zoom_trail", "scene6", scene6, 95000, 0},
 };
 
 struct HashLine {
@@ -178,12 +180,14 @@ void on_flip(SDL_Surface* display)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: frame_identity <scene1..scene7> <step_ms> <hash file>\n");
+        std::fprintf(stderr, "usage: frame_identity <scene> <step_ms> <hash file>\n"
+                             "  <scene>: particles crystal model tunnel lava_room star_sprites zoom_trail\n"
+                             "           (or its function, scene1 .. scene7)\n");
         return 2;
     }
     const SceneEntry* entry = nullptr;
     for (const SceneEntry& s : scenes) {
-        if (std::strcmp(argv[1], s.name) == 0) {
+        if (std::strcmp(argv[1], s.name) == 0 || std::strcmp(argv[1], s.function) == 0) {
             entry = &s;
         }
     }

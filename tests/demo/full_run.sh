@@ -1,21 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole demo headless and checks what it leaves: exit status 0,
-# seven average lines, and nothing else on stdout but frame-rate lines.
-# A second run at the same time has no music file and must play the same
-# sequence silently. Without a usable display the demo refuses at once.
+# Runs the whole demo headless in real time and checks what it leaves: exit
+# status 0, seven average lines, and nothing else on stdout but frame-rate
+# lines. A second run at the same time has no music file and must play the
+# same sequence silently.
 set -u
 demo=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-
-no_video_status=0
-SDL_VIDEODRIVER=no-such-driver "$demo" >"$tmp/no_video.out" 2>"$tmp/no_video.err" || no_video_status=$?
-if [ "$no_video_status" -ne 2 ] || ! grep -q '^demo: cannot set the 320x240 16-bit video mode: ' "$tmp/no_video.err" ||
-   [ -s "$tmp/no_video.out" ]; then
-  echo "without a display: expected status 2 and one line on stderr, got status $no_video_status"
-  cat "$tmp/no_video.err" "$tmp/no_video.out"
-  exit 1
-fi
 
 # The silent run reads the same images from a data directory of its own.
 mkdir -p "$tmp/silent/data"

@@ -12,8 +12,6 @@
 
 namespace {
 
-#include "demo/scenes/lava_room_data.inc"
-
 const demo::SceneTiming timing = {15000, 16000, 500, 2, false};
 
 }  // namespace

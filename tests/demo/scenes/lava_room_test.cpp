@@ -14,8 +14,6 @@
 
 namespace {
 
-#include "demo/scenes/lava_room_data.inc"
-
 uint32_t bits(float f)
 {
     uint32_t b;

@@ -88,6 +88,13 @@ public:
     }
 
     // --- draws ----------------------------------------------------------
+    //
+    // count indices into the records of attribute stream 0: 3 per triangle,
+    // 2 per line, 1 per point; trailing indices that make no whole
+    // primitive are shaded but draw nothing. A negative index names no
+    // record: it is never shaded and the primitive it belongs to is not
+    // drawn; the other primitives keep their grouping, so the triangles
+    // {0, -1, 1, 2, 3, 4} draw (2, 3, 4) alone.
 
     void draw_triangles(int count, int* indices_in) { draw(PRIMITIVE_TRIANGLES, count, indices_in); }
     void draw_lines(int count, int* indices_in) { draw(PRIMITIVE_LINES, count, indices_in); }
@@ -130,6 +137,27 @@ public:
             break;
         }
         return false;
+    }
+
+    // A negative index came: the indices of its primitive pushed so far are
+    // taken back. A batch holds whole primitives, so they are the ones past
+    // the last whole primitive; vertices already shaded for them stay in
+    // the batch, where the cache may still hand them to later primitives.
+    // Returns how many indices of the primitive follow the negative one.
+    int drop_primitive()
+    {
+        const std::size_t n = indices.size();
+        std::size_t open = 0;
+        int size = 1;
+        if (primitive_mode == PRIMITIVE_TRIANGLES) {
+            open = n % 3;
+            size = 3;
+        } else if (primitive_mode == PRIMITIVE_LINES) {
+            open = n % 2;
+            size = 2;
+        }
+        indices.resize(n - open);
+        return size - 1 - static_cast<int>(open);
     }
 
     void process_end()

@@ -8,7 +8,17 @@
 //   D::process_begin()                 once per draw, before the first index
 //   V* D::acquire_output_location()    a new all-zero batch vertex
 //   bool D::push_vertex_index(int)     true when the push processed a batch
+//   int D::drop_primitive()            takes back the open primitive's pushes
+//                                      and returns how many of its indices
+//                                      are still to come
 //   D::process_end()                   once per draw, after the last index
+//
+// A negative index names no record (and -1 would match an empty cache
+// entry), so it never reaches the cache, the shader or the batch: the
+// primitive it belongs to is dropped whole. Its indices pushed so far are
+// taken back and its remaining ones are passed over unshaded, so the
+// primitives after it keep their grouping. Batches hold whole primitives, so
+// taking back never crosses a processed batch.
 //
 // Vertex-shader contract. A class S bound with vertex_shader<S>(s) offers
 //
@@ -79,6 +89,14 @@ public:
 
         for (; count > 0; --count) {
             const int b = *indices++;
+            if (b < 0) {
+                int rest = batch.drop_primitive();
+                if (rest > count - 1)
+                    rest = count - 1;
+                indices += rest;
+                count -= rest;
+                continue;
+            }
             CacheEntry& entry = vertex_cache[b & 15];
             if (entry.input_index != b) {
                 V* out = batch.acquire_output_location();

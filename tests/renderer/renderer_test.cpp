@@ -446,3 +446,80 @@ TEST(RendererDraw, LeftoverIndicesDoNotJoinAppendedFan)
 }
 
 }  // namespace
+
+namespace {
+
+// A negative index drops the primitive it belongs to and nothing else: the
+// primitives after it keep their grouping, within a batch and across batch
+// limits, and no negative index is shaded or reaches the batch.
+TEST(RendererDraw, NegativeIndexDropsItsPrimitive)
+{
+    struct Case {
+        const char* what;
+        char kind;
+        std::vector<int> draw;
+        std::vector<std::vector<int>> drawn;  // record ids of each primitive handed over
+    };
+    std::vector<Case> cases = {
+        {"triangle, first slot", 't', {-1, 0, 1}, {}},
+        {"triangle, each slot", 't', {-1, 0, 1, 2, -2, 3, 4, 5, -3, 6, 7, 8}, {{6, 7, 8}}},
+        {"triangle, later ones keep their triples", 't', {0, -1, 1, 2, 3, 4, 5, 6, 7}, {{2, 3, 4}, {5, 6, 7}}},
+        {"triangle, most negative", 't', {0, 1, 2, INT32_MIN, 3, 4, 5, 6, 7}, {{0, 1, 2}, {5, 6, 7}}},
+        {"triangle, in the leftovers", 't', {0, 1, 2, 3, -1}, {{0, 1, 2}}},
+        {"triangle, cut short by the count", 't', {0, 1, 2, -1, 3}, {{0, 1, 2}}},
+        {"line, each slot", 'l', {-1, 0, 1, 2, 3, -1, 4, 5}, {{1, 2}, {4, 5}}},
+        {"line, -16 shares no cache entry with 0", 'l', {0, 1, -16, 0, 2, 3}, {{0, 1}, {2, 3}}},
+        {"point", 'p', {0, -1, 2, -17, 3}, {{0}, {2}, {3}}},
+    };
+    // Across batch limits: the dropped primitive is the last of the first
+    // batch, and the next batch starts on a whole primitive.
+    for (char kind : {'t', 'l', 'p'}) {
+        const int size = kind == 't' ? 3 : (kind == 'l' ? 2 : 1);
+        const int batch = 32 * size;
+        Case c{"across a batch limit", kind, {}, {}};
+        for (int i = 0; i < batch + 2 * size; ++i)
+            c.draw.push_back(i == batch - 1 ? -5 : i);
+        for (int first = 0; first + size <= batch + 2 * size; first += size) {
+            if (first + size == batch)
+                continue;
+            std::vector<int> ids;
+            for (int k = 0; k < size; ++k)
+                ids.push_back(first + k);
+            c.drawn.push_back(ids);
+        }
+        cases.push_back(c);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + ": " + c.what);
+        Pipeline p;
+        p.scattered_records(200);
+        p.r.cull_mode(Renderer::CULL_NONE);
+        std::vector<int> idx = c.draw;
+        const int n = static_cast<int>(idx.size());
+        if (c.kind == 't')
+            p.r.draw_triangles(n, idx.data());
+        else if (c.kind == 'l')
+            p.r.draw_lines(n, idx.data());
+        else
+            p.r.draw_points(n, idx.data());
+
+        for (int s : p.vs.shaded)
+            EXPECT_GE(s, 0);
+        std::vector<std::vector<int>> drawn;
+        for (const HandOver& h : p.bs.calls) {
+            EXPECT_EQ(h.kind, c.kind);
+            for (int i : h.indices)
+                EXPECT_LT(i, static_cast<int>(p.r.vertices.capacity()));
+            std::vector<int> ids;
+            for (const Vertex& v : h.v)
+                ids.push_back(id_of(v));
+            std::sort(ids.begin(), ids.end());
+            drawn.push_back(ids);
+        }
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_TRUE(p.r.indices.empty());
+    }
+}
+
+}  // namespace

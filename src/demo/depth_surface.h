@@ -27,10 +27,8 @@ namespace demo {
 // drawn into out of bounds.
 inline SDL_Surface* create_depth_surface()
 {
-    SDL_Surface* z = SDL_CreateRGBSurface(SDL_HWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 0, 0);
-    if (z == nullptr) {
-        fail("depth surface", SDL_GetError());
-    }
+    SDL_Surface* z = check_created(
+        SDL_CreateRGBSurface(SDL_HWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0, 0, 0, 0), "depth surface");
     if (z->pitch != SCREEN_WIDTH * 2 || z->pixels == nullptr) {
         fail("depth surface", "rows are not contiguous (pitch is not 640 bytes)");
     }

@@ -43,6 +43,14 @@ void fail(const char* what, const char* why)
     std::exit(2);
 }
 
+SDL_Surface* check_created(SDL_Surface* made, const char* what)
+{
+    if (made == nullptr) {
+        fail(what, SDL_GetError());
+    }
+    return made;
+}
+
 SDL_Surface* load_image(const char* path)
 {
     SDL_Surface* loaded = IMG_Load(path);
@@ -51,10 +59,7 @@ SDL_Surface* load_image(const char* path)
     }
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
-    if (!converted) {
-        fail(path, SDL_GetError());
-    }
-    return converted;
+    return check_created(converted, path);
 }
 
 SDL_Surface* load_texture(const char* path, int width, int height)
@@ -186,7 +191,7 @@ void print_average(uint32_t frames, uint32_t start)
 
 SDL_Surface* create_screen()
 {
-    return SDL_DisplayFormat(SDL_GetVideoSurface());
+    return check_created(SDL_DisplayFormat(SDL_GetVideoSurface()), "off-screen surface");
 }
 
 }  // namespace demo

@@ -53,6 +53,11 @@ SDL_Surface* load_texture(const char* path, int width, int height);
 // Ends the process with "demo: <what>: <why>" on stderr and status 2.
 [[noreturn]] void fail(const char* what, const char* why);
 
+// Every surface the program makes passes through here: a null one (memory
+// ran out) ends the process as a bad image does, "demo: <what>: <SDL's
+// reason>", instead of being drawn into. Returns made otherwise.
+SDL_Surface* check_created(SDL_Surface* made, const char* what);
+
 // Owns one surface from load_image and frees it at the end of the scene.
 // Texture users keep the holder's address and reach the pixels at draw time.
 class SurfaceHolder {
@@ -185,7 +190,7 @@ void run_frames(SDL_Surface* screen, const SceneTiming& timing, FpsReport& repor
 }
 
 // The scene's off-screen surface: a copy of what the display shows now, in
-// the display's format.
+// the display's format. Checked as check_created says.
 SDL_Surface* create_screen();
 
 }  // namespace demo

@@ -232,8 +232,9 @@ class Noise {
 public:
     Noise()
     {
-        SDL_Surface* made = SDL_CreateRGBSurface(SDL_HWSURFACE, NOISE_WIDTH, NOISE_HEIGHT, 16, 0, 0, 0, 0);
-        surface = SDL_DisplayFormat(made);
+        SDL_Surface* made = demo::check_created(
+            SDL_CreateRGBSurface(SDL_HWSURFACE, NOISE_WIDTH, NOISE_HEIGHT, 16, 0, 0, 0, 0), "noise surface");
+        surface = demo::check_created(SDL_DisplayFormat(made), "noise surface");
         SDL_FreeSurface(made);
         SDL_LockSurface(surface);
         fill_noise(static_cast<uint16_t*>(surface->pixels), surface->pitch / 2, [] { return std::rand(); });

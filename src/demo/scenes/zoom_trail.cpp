@@ -45,7 +45,7 @@ void scene6()
 
     screen = demo::create_screen();
     // The feedback image, from frame to frame; it starts as a copy of screen.
-    SDL_Surface* trail = SDL_DisplayFormat(screen);
+    SDL_Surface* trail = demo::check_created(SDL_DisplayFormat(screen), "trail surface");
 
     swr::Renderer renderer;
     VertexShader vertex_shader;

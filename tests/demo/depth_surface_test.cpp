@@ -8,6 +8,7 @@
 
 #include "demo/depth_surface.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     {
         demo_test::open_headless_display();
         zbuffer = demo::create_depth_surface();
-        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+        screen = demo_test::rgb565_surface(320, 240);
         SDL_FillRect(screen, nullptr, 0x1234);
         demo::clear_depth(zbuffer);
         for (auto& row : frag)

@@ -8,6 +8,7 @@
 
 #include "demo/frame.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct WipedCell {
 
 WipedCell wipe_white_cell(WipeForm form, uint32_t e, int cell_x)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* s = demo_test::rgb565_surface(320, 240);
     SDL_FillRect(s, nullptr, 0xffff);
     demo::square_wipe(s, form, e);
     WipedCell c;

@@ -20,6 +20,16 @@ struct Frame {
     uint16_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + x]; }
 };
 
+// The number of pixels of a frame that are not black.
+inline int lit_pixels(const Frame& f)
+{
+    int n = 0;
+    for (uint16_t p : f.pixels) {
+        n += (p != 0);
+    }
+    return n;
+}
+
 // Starts SDL with its dummy video and audio drivers, sets the demo's
 // 320 x 240 16-bit mode and hides the cursor. Safe to call more than once.
 void open_headless_display();

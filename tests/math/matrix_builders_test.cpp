@@ -101,7 +101,7 @@ TEST(OrthoMatrix, EqualBoundsGiveIdentity)
     EXPECT_TRUE(mat_eq(IDENTITY, ortho_matrix(z, z, z, z, z, z)));
 }
 
-TEST(RotationMatrix, ListedRotations)
+TEST(RotationMatrix, QuarterTurnsZeroAngleAndAnUnnormalisedAxis)
 {
     const int32_t z90[3][3] = {{0, -65534, 0}, {65534, 0, 0}, {0, 0, 65536}};
     EXPECT_TRUE(rot_eq(z90, rotation_matrix(fix(90.0f), v3(0.0f, 0.0f, 1.0f))));

@@ -67,7 +67,7 @@ TEST(ClipTriangles, InsideBatchIsUntouched)
     }
 }
 
-TEST(ClipTriangles, WorkedExamplePlane0)
+TEST(ClipTriangles, OneVertexPastAPlaneGivesTwoTrianglesAndHalvedVaryings)
 {
     Batch b({vx(2, 0, 0, 1), vx(0, 1, 0, 1), vx(0, -1, 0, 1)}, {0, 1, 2});
     b.r.vertices[0].varyings[0] = 0x1000000;

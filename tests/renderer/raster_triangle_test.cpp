@@ -248,7 +248,7 @@ TEST(TriangleRaster, BoxOutsideClipRectangleDrawsNothing)
     EXPECT_FALSE(draw0(r, vtx(16 * 50, 16 * 50), vtx(16 * 50, 16 * 60), vtx(16 * 60, 16 * 50)).empty());
 }
 
-TEST(TriangleRaster, PlaneOfWorkedExample)
+TEST(TriangleRaster, PlaneOfARightTriangleAndItsVaryingAtEveryPixel)
 {
     // (0,0), (0,256), (256,0): DX1 = 0, DY1 = -256, DX3 = 256, DY3 = 0.
     const int32_t area = 65536;

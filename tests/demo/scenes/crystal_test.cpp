@@ -11,17 +11,13 @@
 
 #include "demo/scenes/crystal.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 namespace {
 
 float* converted_table()
 {
-    static bool done = false;
-    if (!done) {
-        demo::convert_to_fixed(vertex_data, CRYSTAL_RECORDS * CRYSTAL_RECORD_WORDS);
-        done = true;
-    }
-    return vertex_data;
+    return demo_test::converted_once(vertex_data, CRYSTAL_RECORDS * CRYSTAL_RECORD_WORDS);
 }
 
 double value(int record, int i)
@@ -79,8 +75,8 @@ TEST(CrystalTable, FacesWindCounterClockwiseAroundTheirNormals)
     }
 }
 
-fix16 raw(int32_t r) { return fix16::from_raw(r); }
-vec3x16 raw3(int32_t x, int32_t y, int32_t z) { return vec3x16(raw(x), raw(y), raw(z)); }
+using demo_test::raw;
+using demo_test::raw3;
 
 TEST(CrystalLighting, ConstantsAndNormalisedLights)
 {
@@ -190,7 +186,7 @@ TEST(CrystalBlock, ChannelsClampTo8Bits)
 
 TEST(CrystalBlock, MaskedPixelsAreLeftAlone)
 {
-    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    screen = demo_test::rgb565_surface(320, 240);
     SDL_FillRect(screen, nullptr, 0x1234);
     swr::Rasterizer::FragmentData frag[8][8];
     bool mask[8][8];
@@ -248,22 +244,40 @@ TEST(CrystalNoise, RunsStopAtTheLastPixel)
     }
 }
 
-TEST(CrystalNoise, ImageComesFromRandInOrder)
+// The image, worked out here run by run from the rand() values: a grey level
+// from the first call, a run of 1 or 2 pixels from the second, in row order
+// over rows of 512 pixels, the last run cut at the image's end. Exactly
+// those calls are used: the scenes after this one see the rand() values
+// that follow.
+TEST(CrystalNoise, ImageIsRunsOfGreysDrawnFromRandInOrder)
 {
     demo_test::open_headless_display();
     std::srand(4242);
     Noise noise;
+    const int next_after_image = std::rand();
     ASSERT_EQ(noise.surface->w, NOISE_WIDTH);
     ASSERT_EQ(noise.surface->h, NOISE_HEIGHT);
-    ASSERT_EQ(noise.surface->pitch, 2 * NOISE_WIDTH);
 
     std::srand(4242);
-    std::vector<uint16_t> want(NOISE_PIXELS);
-    fill_noise(want.data(), NOISE_WIDTH, [] { return std::rand(); });
-    const auto* got = static_cast<const uint16_t*>(noise.surface->pixels);
-    for (int p = 0; p < NOISE_PIXELS; ++p) {
-        ASSERT_EQ(got[p], want[p]) << "pixel " << p;
+    std::vector<uint16_t> want;
+    while (want.size() < 512u * 256u) {
+        const int level = std::rand() & 63;
+        const int run = std::rand() % 2 + 1;
+        for (int i = 0; i < run && want.size() < 512u * 256u; ++i) {
+            want.push_back(noise_grey(level));
+        }
     }
+    EXPECT_EQ(std::rand(), next_after_image) << "the image used another number of rand() values";
+
+    SDL_LockSurface(noise.surface);
+    for (int y = 0; y < 256; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(
+            static_cast<const unsigned char*>(noise.surface->pixels) + y * noise.surface->pitch);
+        for (int x = 0; x < 512; ++x) {
+            ASSERT_EQ(row[x], want[static_cast<std::size_t>(y) * 512 + x]) << "pixel (" << x << ", " << y << ")";
+        }
+    }
+    SDL_UnlockSurface(noise.surface);
 }
 
 // The noise image replaced by a pattern that tells its pixels apart.
@@ -278,7 +292,7 @@ TEST(CrystalNoise, TilesFromTheOrigin)
         for (int x = 0; x < NOISE_WIDTH; ++x)
             img[y * NOISE_WIDTH + x] = pattern(x, y);
 
-    SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* target = demo_test::rgb565_surface(320, 240);
     const uint16_t untouched = 0xffff;  // never in the pattern
     struct Case {
         int x0, y0;
@@ -312,7 +326,7 @@ TEST(CrystalNoise, TilesFromTheOrigin)
     std::srand(77);
     const int x0 = 1 - std::rand() % 512;
     const int y0 = 1 - std::rand() % 256;
-    SDL_Surface* other = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* other = demo_test::rgb565_surface(320, 240);
     SDL_FillRect(target, nullptr, untouched);
     SDL_FillRect(other, nullptr, untouched);
     std::srand(77);

@@ -9,6 +9,7 @@
 #include "demo/scenes.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 #include "demo/scenes/lava_room.h"
 
@@ -168,7 +169,7 @@ TEST(Scene4Star, HalfBrightPixel)
 // A texture whose texel (col, row) holds row * 256 + col, so every pixel
 // written names the texel it came from.
 struct IndexTexture {
-    IndexTexture() : holder(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, 0xf800, 0x07e0, 0x001f, 0))
+    IndexTexture() : holder(demo_test::rgb565_surface(256, 256))
     {
         auto* t = static_cast<uint16_t*>(holder.surface->pixels);
         for (int i = 0; i < 256 * 256; ++i)
@@ -183,7 +184,7 @@ protected:
     void SetUp() override
     {
         demo_test::open_headless_display();
-        screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+        screen = demo_test::rgb565_surface(320, 240);
         SDL_FillRect(screen, nullptr, 0xbeef);
         for (auto& row : frag)
             for (auto& f : row)
@@ -300,8 +301,8 @@ TEST(Scene4Star, MirroredEyeRay)
 TEST(Scene4Room, CoversTheWholeView)
 {
     demo_test::open_headless_display();
-    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
-    demo::SurfaceHolder texture(SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, 0xf800, 0x07e0, 0x001f, 0));
+    screen = demo_test::rgb565_surface(320, 240);
+    demo::SurfaceHolder texture(demo_test::rgb565_surface(256, 256));
     SDL_FillRect(texture.surface, nullptr, 0x0001);
     tex = &texture;
     demo::convert_to_fixed(cube_vertices, 180);

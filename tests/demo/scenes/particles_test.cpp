@@ -1,5 +1,6 @@
 // Particle scene: the random values, the phase changes, the fixed-step
-// simulation, the depth cue, and frames of the whole scene.
+// simulation and frames of the whole scene. The depth-cued shaders it shares
+// with the zoom trail are tested in depth_cue_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,19 +11,14 @@
 #include "demo/scenes/particles.h"
 #include "demo/scenes.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 namespace {
 
-fix16 raw(int32_t r) { return fix16::from_raw(r); }
-vec3x16 rawv(int32_t x, int32_t y, int32_t z) { return vec3x16(raw(x), raw(y), raw(z)); }
+using demo_test::hex;
+using demo_test::raw;
 
-std::string hex(const vec3x16& v)
-{
-    char s[64];
-    std::snprintf(s, sizeof s, "(%#x, %#x, %#x)", static_cast<unsigned>(v.x.raw),
-                  static_cast<unsigned>(v.y.raw), static_cast<unsigned>(v.z.raw));
-    return s;
-}
+vec3x16 rawv(int32_t x, int32_t y, int32_t z) { return demo_test::raw3(x, y, z); }
 
 TEST(Scene7Fixrand, ScalesRandResultsToUnitRange)
 {
@@ -121,17 +117,28 @@ TEST(Scene7PhaseChange, HappensAfterEachTimeInItsOrder)
     }
 }
 
+// A cloud particle's target is its position, so a step leaves the whole
+// state as it was; since a step depends on nothing else, no number of steps
+// moves anything. A very long frame runs all its steps.
 TEST(Scene7Simulation, NothingMovesInTheCloud)
 {
     std::srand(11);
     std::vector<Particle> particles = make_cloud();
-    const std::vector<Particle> before = particles;
     int state = STATE_CLOUD;
-    uint32_t step_time = 0;
     change_phase(particles, state, 5000);
-    EXPECT_EQ(run_steps(particles, 3000000, step_time), 100000u);  // a very long frame
-    for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(state, STATE_CLOUD);
+    const std::vector<Particle> before = particles;
+    uint32_t step_time = 0;
+    EXPECT_EQ(run_steps(particles, 30, step_time), 1u);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(particles[i].target, before[i].position) << i;
         ASSERT_EQ(particles[i].position, before[i].position) << i;
+        ASSERT_EQ(particles[i].velocity, before[i].velocity) << i;
+    }
+    std::vector<Particle> none;
+    step_time = 0;
+    EXPECT_EQ(run_steps(none, 3000000, step_time), 100000u);
+    EXPECT_EQ(step_time, 3000000u);
 }
 
 TEST(Scene7Simulation, FixedStepsWithCatchUp)
@@ -226,45 +233,6 @@ TEST(Scene7CubeTarget, MajorAxisAndTies)
     EXPECT_EQ(cube_target(normalize(rawv(0, 0, 0))), vec3x16(fix16(-1.0f), raw(0), raw(0)));
 }
 
-TEST(Scene7DepthCue, CueAndGreyLevel)
-{
-    const struct {
-        int32_t d, cue;
-        uint16_t pixel;
-    } cases[] = {
-        {-0x10000, 0x1000000, 0xffdf},  // behind the eye
-        {0x1e666, 0x1000000, 0xffdf},   // 1.9
-        {0x20000, 0x1000000, 0xffdf},   // 2.0: level 32, clamped to 31
-        {0x24000, 0xf00000, 0xf79e},    // 2.25: level 30
-        {0x40000, 0x800000, 0x8410},    // 4.0: level 16
-        {0x60000, 0, 0},                // 6.0
-        {0x61999, 0, 0},                // 6.1
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(demo::depth_cue(raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
-        EXPECT_EQ(demo::grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
-    }
-    EXPECT_EQ(demo::grey_pixel(-1), 0);
-}
-
-TEST(Scene7VertexShader, ClipPositionAndCueFromRowTwo)
-{
-    VertexShader vs;
-    vs.mvp = mat4x16::identity();
-    vs.modelview = mat4x16::identity();
-    vs.modelview(2, 3) = fix16(-5.0f);  // eye 5 units away along +z
-    Particle p;
-    p.position = vec3x16(fix16(0.25f), fix16(-0.5f), fix16(1.0f));
-    swr::Rasterizer::Vertex out{};
-    vs.shade_vertex(&p, out);
-    EXPECT_EQ(out.x, 0x4000);
-    EXPECT_EQ(out.y, -0x8000);
-    EXPECT_EQ(out.z, 0x10000);
-    EXPECT_EQ(out.w, 0x10000);
-    EXPECT_EQ(out.varyings[0], 0x800000);  // d = 4.0
-    EXPECT_EQ(out.varyings[1], 0);
-}
-
 // Every pixel is one of the 32 greys (black included).
 bool all_grey(const demo_test::Frame& f)
 {
@@ -274,14 +242,6 @@ bool all_grey(const demo_test::Frame& f)
             return false;
     }
     return true;
-}
-
-int lit_pixels(const demo_test::Frame& f)
-{
-    int n = 0;
-    for (uint16_t p : f.pixels)
-        n += (p != 0);
-    return n;
 }
 
 // The whole scene at chosen clock values, on the 30 ms step grid that
@@ -303,7 +263,7 @@ TEST(Scene7, Frames)
                  t + 10000, t + 10020, t + 11000, t + 13000, t + 15500});
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), 14u);
-    EXPECT_EQ(lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
+    EXPECT_EQ(demo_test::lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
     EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene7_cloud"));
     EXPECT_TRUE(demo_test::matches_reference(frames[5], "scene7_to_sphere"));
     EXPECT_TRUE(demo_test::matches_reference(frames[6], "scene7_sphere"));
@@ -311,11 +271,11 @@ TEST(Scene7, Frames)
     EXPECT_TRUE(demo_test::matches_reference(frames[11], "scene7_cube"));
     // Most particles have a pixel of their own; the closing wipe covers the
     // left of the picture half a second in; the last frame is black.
-    EXPECT_GT(lit_pixels(frames[1]), 400);
+    EXPECT_GT(demo_test::lit_pixels(frames[1]), 400);
     for (const demo_test::Frame& f : frames)
         EXPECT_TRUE(all_grey(f)) << "at " << f.now;
-    EXPECT_LT(lit_pixels(frames[12]), lit_pixels(frames[11]));
-    EXPECT_EQ(lit_pixels(frames[13]), 0);
+    EXPECT_LT(demo_test::lit_pixels(frames[12]), demo_test::lit_pixels(frames[11]));
+    EXPECT_EQ(demo_test::lit_pixels(frames[13]), 0);
     EXPECT_NE(out.find("avg. fps: "), std::string::npos);
 }
 

@@ -12,15 +12,11 @@
 #include "renderer/renderer.h"
 
 #include "demo/scenes/star_sprites.h"
+#include "test_support.h"
 
 namespace {
 
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04x", v);
-    return buf;
-}
+using demo_test::hex;
 
 // ---------------------------------------------------------------------------
 // sadd
@@ -244,11 +240,6 @@ TEST(Scene5Motion, QuadIsTheIntegerSquare)
 // ---------------------------------------------------------------------------
 // Block shader and renderer
 
-SDL_Surface* rgb565(int w, int h)
-{
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
-}
-
 uint16_t& px(SDL_Surface* s, int x, int y)
 {
     return static_cast<uint16_t*>(s->pixels)[y * s->w + x];
@@ -258,10 +249,10 @@ class Scene5Shader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screen = rgb565(320, 240);
+        screen = demo_test::rgb565_surface(320, 240);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->pitch, 640);
-        holder = new demo::SurfaceHolder(rgb565(256, 256));
+        holder = new demo::SurfaceHolder(demo_test::rgb565_surface(256, 256));
         ASSERT_NE(holder->surface, nullptr);
         ASSERT_EQ(holder->surface->pitch, 512);
         shader.texture = holder;

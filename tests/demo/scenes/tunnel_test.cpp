@@ -13,6 +13,7 @@
 #include "demo/scenes/tunnel.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 namespace {
 
@@ -60,15 +61,9 @@ std::vector<Record> rule_records()
     return r;
 }
 
-// The scene converts its table once per process; so does every test here.
 float* converted_table()
 {
-    static bool done = false;
-    if (!done) {
-        demo::convert_to_fixed(vertex_data, TUNNEL_RECORDS * TUNNEL_RECORD_WORDS);
-        done = true;
-    }
-    return vertex_data;
+    return demo_test::converted_once(vertex_data, TUNNEL_RECORDS * TUNNEL_RECORD_WORDS);
 }
 
 int32_t word(int record, int i) { return demo::table_word(converted_table(), record * 5 + i); }
@@ -217,15 +212,10 @@ TEST(TunnelMatrices, FirstAngleReachesTheBottomOfTheRange)
     }
 }
 
-SDL_Surface* rgb565(int w, int h)
-{
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
-}
-
 TEST(TunnelShaders, BlockWritesUnmaskedTexelsIncludingZero)
 {
-    screen = rgb565(320, 240);
-    demo::SurfaceHolder texture(rgb565(128, 128));
+    screen = demo_test::rgb565_surface(320, 240);
+    demo::SurfaceHolder texture(demo_test::rgb565_surface(128, 128));
     auto* texels = static_cast<uint16_t*>(texture.surface->pixels);
     for (int i = 0; i < 128 * 128; ++i) {
         texels[i] = static_cast<uint16_t>(i);  // texel 0 holds the value 0

@@ -1,5 +1,6 @@
-// Zoom trail scene: the zoom, the darkening, the pulse, the depth cue, and
-// frames of the whole scene.
+// Zoom trail scene: the zoom, the darkening, the pulse and frames of the
+// whole scene. The depth-cued shaders it shares with the particles are
+// tested in depth_cue_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -216,43 +217,6 @@ TEST(Scene6Darken, EveryPixelOfTheSurface)
             EXPECT_EQ(img.at(x, y), (x == 6 && y == 2) ? 0x630c : 0xbdd7) << x << ", " << y;
 }
 
-TEST(Scene6DepthCue, CueAndGreyLevel)
-{
-    const struct {
-        int32_t d, cue;
-        uint16_t pixel;
-    } cases[] = {
-        {-0x10000, 0x1000000, 0xffdf},  // behind the camera
-        {0x1e666, 0x1000000, 0xffdf},   // 1.9
-        {0x20000, 0x1000000, 0xffdf},   // 2.0: level 32, drawn as 31
-        {0x40000, 0x800000, 0x8410},    // 4.0: level 16
-        {0x60000, 0, 0},                // 6.0
-        {0x61999, 0, 0},                // 6.1
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(demo::depth_cue(fix16::from_raw(c.d)), c.cue) << std::hex << "d=0x" << c.d;
-        EXPECT_EQ(demo::grey_pixel(c.cue), c.pixel) << std::hex << "d=0x" << c.d;
-    }
-}
-
-TEST(Scene6VertexShader, ClipPositionAndCueFromRowTwo)
-{
-    VertexShader vs;
-    vs.mvp = mat4x16::identity();
-    vs.mvp(0, 3) = fix16(0.5f);
-    vs.modelview = mat4x16::identity();
-    vs.modelview(2, 3) = fix16(-3.0f);
-    const vec3x16 corner(fix16(-1.0f), fix16(1.0f), fix16(-1.0f));
-    swr::Rasterizer::Vertex out{};
-    vs.shade_vertex(&corner, out);
-    EXPECT_EQ(out.x, -0x8000);
-    EXPECT_EQ(out.y, 0x10000);
-    EXPECT_EQ(out.z, -0x10000);
-    EXPECT_EQ(out.w, 0x10000);
-    EXPECT_EQ(out.varyings[0], 0x800000);  // d = -(z - 3.0) = 4.0
-    EXPECT_EQ(out.varyings[1], 0);
-}
-
 bool all_grey_or_darkened_grey(const demo_test::Frame& f)
 {
     // Lines are greys; darkening a grey keeps red = blue and green within
@@ -263,14 +227,6 @@ bool all_grey_or_darkened_grey(const demo_test::Frame& f)
             return false;
     }
     return true;
-}
-
-int lit_pixels(const demo_test::Frame& f)
-{
-    int n = 0;
-    for (uint16_t p : f.pixels)
-        n += (p != 0);
-    return n;
 }
 
 // The whole scene at chosen clock values: the opening wipe over the black
@@ -295,7 +251,7 @@ TEST(Scene6, Frames)
     const std::vector<demo_test::Frame> frames = demo_test::run_scene(scene6, times);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), times.size() + 1);
-    EXPECT_EQ(lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
+    EXPECT_EQ(demo_test::lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
     EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene6_opening"));
     EXPECT_TRUE(demo_test::matches_reference(frames[2], "scene6_first_clear"));
     EXPECT_TRUE(demo_test::matches_reference(frames[12], "scene6_trail"));
@@ -304,7 +260,7 @@ TEST(Scene6, Frames)
     EXPECT_TRUE(demo_test::matches_reference(frames[35], "scene6_closing_late"));
     for (const demo_test::Frame& f : frames)
         EXPECT_TRUE(all_grey_or_darkened_grey(f)) << "at " << f.now;
-    EXPECT_EQ(lit_pixels(frames.back()), 0);
+    EXPECT_EQ(demo_test::lit_pixels(frames.back()), 0);
     EXPECT_NE(out.find("avg. fps: "), std::string::npos);
 }
 

@@ -10,18 +10,6 @@
 
 #include "demo/platform.h"
 
-namespace {
-
-// The lowest descriptor number the process would get next.
-int next_descriptor()
-{
-    const int fd = dup(0);
-    close(fd);
-    return fd;
-}
-
-}  // namespace
-
 TEST(Platform, CacheFlushOverAFrameSucceedsAndKeepsItsPixels)
 {
     std::vector<unsigned char> frame(320 * 240 * 2);
@@ -34,6 +22,18 @@ TEST(Platform, CacheFlushOverAFrameSucceedsAndKeepsItsPixels)
 }
 
 #if !defined(__arm__)
+namespace {
+
+// The lowest descriptor number the process would get next.
+int next_descriptor()
+{
+    const int fd = dup(0);
+    close(fd);
+    return fd;
+}
+
+}  // namespace
+
 // On the handheld mmuhack runs the module commands, which a test must not
 // do on a machine of its own; the desktop form runs none.
 TEST(Platform, ModuleTestReportsTheDeviceNodeAndLeavesNoDescriptorOpen)

@@ -1,6 +1,6 @@
 // The crystal scene's pieces: its off-screen surface, the crystal's vertex
 // table, the lit vertex shader, the colour block shader, the noise
-// background and the per-frame matrices. Included by scene1.cpp, whose
+// background and the per-frame matrices. Included by crystal.cpp, whose
 // unnamed namespace these belong to, and by the scene's tests, which get
 // their own copy.
 #pragma once

@@ -17,10 +17,10 @@ TEST(Scene1, Frames)
     for (uint16_t p : frames[0].pixels) {  // elapsed 0: the wipe covers all
         ASSERT_EQ(p, 0);
     }
-    EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene1_opening"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[2], "scene1_running_a"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[3], "scene1_running_b"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[4], "scene1_closing"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[1], "crystal_opening"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[2], "crystal_running_a"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[3], "crystal_running_b"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[4], "crystal_closing"));
 }
 
 }  // namespace

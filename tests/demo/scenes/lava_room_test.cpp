@@ -337,7 +337,7 @@ TEST(Scene4Frames, MatchReferences)
 {
     const auto frames = demo_test::run_scene(scene4, {50000, 50600, 52000, 55500, 61000, 65700});
     ASSERT_EQ(frames.size(), 7u);
-    const char* names[] = {nullptr, "scene4_600", "scene4_2000", "scene4_5500", "scene4_11000", "scene4_15700"};
+    const char* names[] = {nullptr, "lava_room_600", "lava_room_2000", "lava_room_5500", "lava_room_11000", "lava_room_15700"};
     for (int k = 1; k < 6; ++k)
         EXPECT_TRUE(demo_test::matches_reference(frames[k], names[k]));
 }

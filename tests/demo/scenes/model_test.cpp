@@ -103,7 +103,7 @@ TEST(Scene2Frames, MatchReferences)
     const auto frames = demo_test::run_scene(scene2, {20000, 21500, 23100, 24000, 25250, 30700});
     ASSERT_EQ(frames.size(), 7u);
     // 24000 shows the front (a whole number of turns), 23100 the model edge on.
-    const char* names[] = {nullptr, "scene2_1500", "scene2_3100", "scene2_4000", "scene2_5250", "scene2_10700"};
+    const char* names[] = {nullptr, "model_1500", "model_3100", "model_4000", "model_5250", "model_10700"};
     for (int k = 1; k < 6; ++k)
         EXPECT_TRUE(demo_test::matches_reference(frames[k], names[k]));
     // The background is the clear colour wherever the model is not.

@@ -264,11 +264,11 @@ TEST(Scene7, Frames)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), 14u);
     EXPECT_EQ(demo_test::lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
-    EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene7_cloud"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[5], "scene7_to_sphere"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[6], "scene7_sphere"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[10], "scene7_to_cube"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[11], "scene7_cube"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[1], "particles_cloud"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[5], "particles_to_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[6], "particles_sphere"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[10], "particles_to_cube"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[11], "particles_cube"));
     // Most particles have a pixel of their own; the closing wipe covers the
     // left of the picture half a second in; the last frame is black.
     EXPECT_GT(demo_test::lit_pixels(frames[1]), 400);

@@ -27,10 +27,10 @@ TEST(Scene5Frames, SpritesOverTheBackground)
     ASSERT_EQ(frames.size(), 6u);  // the five chosen frames and the ending one
 
     EXPECT_TRUE(all_black(frames[0])) << "the opening wipe covers the first frame";
-    EXPECT_TRUE(matches_reference(frames[1], "scene5_81000"));
-    EXPECT_TRUE(matches_reference(frames[2], "scene5_85432"));
-    EXPECT_TRUE(matches_reference(frames[3], "scene5_90000"));
-    EXPECT_TRUE(matches_reference(frames[4], "scene5_closing"));  // half-way through the closing wipe
+    EXPECT_TRUE(matches_reference(frames[1], "star_sprites_81000"));
+    EXPECT_TRUE(matches_reference(frames[2], "star_sprites_85432"));
+    EXPECT_TRUE(matches_reference(frames[3], "star_sprites_90000"));
+    EXPECT_TRUE(matches_reference(frames[4], "star_sprites_closing"));  // half-way through the closing wipe
     EXPECT_TRUE(all_black(frames[5])) << "the closing wipe covers the last frame";
 }
 

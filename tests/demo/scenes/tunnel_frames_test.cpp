@@ -17,10 +17,10 @@ TEST(Scene3, Frames)
     for (uint16_t p : frames[0].pixels) {  // elapsed 0: the wipe covers all
         ASSERT_EQ(p, 0);
     }
-    EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene3_opening"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[2], "scene3_along"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[3], "scene3_wall"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[4], "scene3_closing"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[1], "tunnel_opening"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[2], "tunnel_along"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[3], "tunnel_wall"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[4], "tunnel_closing"));
     for (uint16_t p : frames[5].pixels) {  // past the end time: black
         ASSERT_EQ(p, 0);
     }

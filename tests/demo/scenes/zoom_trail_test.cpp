@@ -252,12 +252,12 @@ TEST(Scene6, Frames)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), times.size() + 1);
     EXPECT_EQ(demo_test::lit_pixels(frames[0]), 0);  // opening wipe at 0: all black
-    EXPECT_TRUE(demo_test::matches_reference(frames[1], "scene6_opening"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[2], "scene6_first_clear"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[12], "scene6_trail"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[32], "scene6_long_trail"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[34], "scene6_closing"));
-    EXPECT_TRUE(demo_test::matches_reference(frames[35], "scene6_closing_late"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[1], "zoom_trail_opening"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[2], "zoom_trail_first_clear"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[12], "zoom_trail_trail"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[32], "zoom_trail_long_trail"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[34], "zoom_trail_closing"));
+    EXPECT_TRUE(demo_test::matches_reference(frames[35], "zoom_trail_closing_late"));
     for (const demo_test::Frame& f : frames)
         EXPECT_TRUE(all_grey_or_darkened_grey(f)) << "at " << f.now;
     EXPECT_EQ(demo_test::lit_pixels(frames.back()), 0);

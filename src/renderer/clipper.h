@@ -98,11 +98,22 @@ inline void Renderer::add_interp_vertex(int t, int from, int to)
         nv.varyings[i] = lerp(a.varyings[i], b.varyings[i]);
 }
 
+// The outcode of every batch vertex, referenced or not, into `outcodes`;
+// returns their OR, the active planes.
+inline int Renderer::compute_outcodes()
+{
+    outcodes.resize(vertices.size());
+    int active = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        outcodes[i] = detail::outcode(vertices[i]);
+        active |= outcodes[i];
+    }
+    return active;
+}
+
 inline void Renderer::clip_triangles()
 {
-    int active = 0;
-    for (const Vertex& v : vertices)
-        active |= detail::outcode(v);
+    const int active = compute_outcodes();
     if (active == 0)
         return;
 
@@ -115,7 +126,7 @@ inline void Renderer::clip_triangles()
     // should it still not fit, the vertices past the 12th are left out. Every
     // vertex kept lies inside, in the triangle's order, so what remains is
     // inside and keeps the orientation.
-    constexpr int MAX_POLYGON = 12;
+    constexpr int MAX_POLYGON = static_cast<int>(CLIP_POLYGON_MAX);
     int buffer_a[MAX_POLYGON + 1];
     int buffer_b[MAX_POLYGON + 1];
     int32_t dist[MAX_POLYGON + 1];
@@ -187,13 +198,8 @@ inline void Renderer::clip_triangles()
 
 inline void Renderer::clip_lines()
 {
-    std::vector<int> codes(vertices.size(), 0);
-    int active = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        codes[i] = detail::outcode(vertices[i]);
-        active |= codes[i];
-    }
-    if (vertices.empty() || active == 0 || indices.empty())
+    const int active = compute_outcodes();
+    if (active == 0 || indices.empty())
         return;
 
     const std::size_t n = indices.size();
@@ -232,11 +238,11 @@ inline void Renderer::clip_lines()
         }
         // An end that is outside anything is always replaced, by a copy of
         // itself when its cut stayed 0; b's cut is made from the original a.
-        if (codes[a] != 0) {
+        if (outcodes[a] != 0) {
             add_interp_vertex(start_cut, a, b);
             indices[j] = static_cast<int>(vertices.size() - 1);
         }
-        if (codes[b] != 0) {
+        if (outcodes[b] != 0) {
             add_interp_vertex(end_cut, b, a);
             indices[j + 1] = static_cast<int>(vertices.size() - 1);
         }
@@ -245,17 +251,12 @@ inline void Renderer::clip_lines()
 
 inline void Renderer::clip_points()
 {
-    std::vector<int> codes(vertices.size(), 0);
-    int active = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        codes[i] = detail::outcode(vertices[i]);
-        active |= codes[i];
-    }
-    if (vertices.empty() || active == 0 || indices.empty())
+    const int active = compute_outcodes();
+    if (active == 0 || indices.empty())
         return;
 
     for (int& index : indices) {
-        if (index >= 0 && codes[index] != 0)
+        if (index >= 0 && outcodes[index] != 0)
             index = -1;
     }
 }

@@ -20,12 +20,10 @@ namespace swr {
 inline void Renderer::pdiv_and_vt()
 {
     // One flag per batch vertex: shared vertices (from the vertex cache and
-    // from the clipper's fans) must be mapped exactly once. Static so that it
-    // keeps its capacity from batch to batch; this makes the projection
-    // non-re-entrant, and only one renderer may process a batch at a time.
-    static std::vector<int> already_processed;
-    already_processed.clear();
-    already_processed.resize(vertices.size(), 0);
+    // from the clipper's fans) must be mapped exactly once. The renderer's
+    // own scratch, reserved for the largest batch.
+    projected.clear();
+    projected.resize(vertices.size(), 0);
 
     using fixed_raw::add;
     using fixed_raw::mul32;
@@ -34,7 +32,7 @@ inline void Renderer::pdiv_and_vt()
     const std::size_t n = indices.size();
     for (std::size_t i = 0; i < n; ++i) {
         const int k = indices[i];
-        if (k < 0 || already_processed[k] != 0)
+        if (k < 0 || projected[k] != 0)
             continue;
         Vertex& v = vertices[k];
 
@@ -53,7 +51,7 @@ inline void Renderer::pdiv_and_vt()
         v.y = sub(viewport_center_y, mul32(viewport_half_height, ny)) >> 12;
         v.z = add(depth_center, fixed_raw::mul<16>(nz, depth_half));
 
-        already_processed[k] = 1;
+        projected[k] = 1;
     }
 }
 

@@ -6,7 +6,8 @@
 // homogeneous space (clipper.h), divided by w and mapped to the screen
 // (projection.h), triangles oriented and culled, and every primitive handed to
 // the bound rasterizer function. Then both vectors are emptied; they keep
-// their capacity, so once they have grown a draw allocates nothing.
+// their capacity, which the constructor reserves for the largest batch, so a
+// draw allocates nothing.
 //
 // The renderer knows no surface: the block shader bound on `rasterizer`
 // writes the pixels.
@@ -42,6 +43,21 @@ public:
     static constexpr std::size_t LINE_BATCH = 64;
     static constexpr std::size_t POINT_BATCH = 32;
 
+    // The most vertices a clipped triangle's polygon keeps (clipper.h).
+    static constexpr std::size_t CLIP_POLYGON_MAX = 12;
+
+    // What one batch can need at most, reserved when the renderer is made so
+    // that no draw allocates. Before clipping a batch has at most as many
+    // vertices as indices, at most TRIANGLE_BATCH. Each plane's walk adds
+    // only vertices that go into its output polygon, so at most
+    // CLIP_POLYGON_MAX per plane and triangle, six planes, 32 triangles; a
+    // line gets at most two. The fan of a polygon of CLIP_POLYGON_MAX
+    // vertices appends CLIP_POLYGON_MAX - 3 triples behind the batch.
+    static constexpr std::size_t MAX_BATCH_VERTICES =
+        TRIANGLE_BATCH + (TRIANGLE_BATCH / 3) * 6 * CLIP_POLYGON_MAX;
+    static constexpr std::size_t MAX_BATCH_INDICES =
+        TRIANGLE_BATCH + (TRIANGLE_BATCH / 3) * 3 * (CLIP_POLYGON_MAX - 3);
+
     int primitive_mode;              // PrimitiveMode of the current draw
     std::vector<Vertex> vertices;    // the batch's vertices
     std::vector<int> indices;        // positions in vertices; -1: clipped away
@@ -54,6 +70,14 @@ public:
     CullMode cull = CULL_BACK;
     Rasterizer rasterizer;
     int32_t varying_count;           // varyings the clipper interpolates (0..8)
+
+    Renderer()
+    {
+        vertices.reserve(MAX_BATCH_VERTICES);
+        indices.reserve(MAX_BATCH_INDICES);
+        outcodes.reserve(TRIANGLE_BATCH);
+        projected.reserve(MAX_BATCH_VERTICES);
+    }
 
     // --- set-up: stores only, read at draw time -------------------------
 
@@ -184,6 +208,13 @@ public:
     inline void pdiv_and_vt();
 
 private:
+    // Per-batch scratch, emptied and refilled by every batch, keeping its
+    // capacity like the batch vectors: the clipper's outcode of each vertex
+    // and the projection's flag of each vertex already mapped.
+    std::vector<int> outcodes;
+    std::vector<int> projected;
+
+    inline int compute_outcodes();
     inline void hand_over_triangle(std::size_t i);
 
     void draw(PrimitiveMode mode, int count, int* indices_in)

@@ -37,7 +37,7 @@ Lit shade(const vec3x16& material, const int32_t (&record)[6])
 }
 
 // material (.) material (.) ambient, shifted into the varying format.
-int32_t unlit(int32_t m) { return fixed_raw::mul<16>(fixed_raw::mul<16>(0x3333, m), m) << 8; }
+int32_t unlit(int32_t m) { return fixed_raw::shl(fixed_raw::mul<16>(fixed_raw::mul<16>(0x3333, m), m), 8); }
 
 TEST(Scene2Lighting, UnlitVerticesGetTheAmbientTermTwiceThroughTheMaterial)
 {

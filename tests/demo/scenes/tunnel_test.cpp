@@ -157,7 +157,7 @@ TEST(TunnelTable, IndicesRunInOrder)
 TEST(TunnelShaders, TexelIndex)
 {
     auto shifted = [](float f) {
-        return static_cast<int32_t>(static_cast<uint32_t>(fix16(f).raw) << 8);
+        return fixed_raw::shl(fix16(f).raw, 8);
     };
     struct Case {
         int32_t u, v;

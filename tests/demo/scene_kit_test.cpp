@@ -1,10 +1,12 @@
-// The scene kit: the varying format and the animation angles every scene
-// uses.
+// The scene kit: the binding, the varying format and the animation angles
+// every scene uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "demo/scene_kit.h"
 
@@ -70,6 +72,59 @@ TEST(SceneKitAngles, TruncateInRangeAndSaturateBeyondIt)
         EXPECT_EQ(demo::angle16(c.q).raw, c.raw)
             << "q=" << c.q << ": got 0x" << std::hex << demo::angle16(c.q).raw;
     }
+}
+
+// A triangle with the same value in every varying of every vertex, half of
+// it left of the view, so clipping cuts it and makes new vertices. The
+// block shader reads three varyings and records every pixel it may draw.
+struct FlatVertexShader {
+    void shade_vertex(const void* record, swr::Rasterizer::Vertex& out) const
+    {
+        demo::write_clip_position(out, vec4x16(demo::record_vec3(record, 0), fix16(1.0f)));
+        for (int i = 0; i < 3; ++i)
+            out.varyings[i] = demo::pack_varying(fix16(0.5f));
+    }
+};
+
+struct ThreeVaryingShader {
+    static constexpr int varying_count = 3;
+    static constexpr bool interpolate_z = false;
+
+    std::vector<swr::Rasterizer::FragmentData> drawn;
+
+    template <bool full>
+    void block(const swr::Rasterizer::FragmentData (*frag)[8], const bool (*skip_mask)[8], int, int)
+    {
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (full || !skip_mask[r][c])
+                    drawn.push_back(frag[r][c]);
+    }
+
+    void fragment(int, int, const int32_t*) {}
+};
+
+TEST(SceneKitBind, CutVerticesCarryEveryVaryingTheBlockShaderReads)
+{
+    // x, y, z in clip space with w = 1.0: from x = -2.0 (outside) to 0.5,
+    // counter-clockwise seen with y up.
+    int32_t corners[9] = {-0x20000, -0x8000, 0, 0x8000, -0x8000, 0, 0x8000, 0x8000, 0};
+    int indices[3] = {0, 1, 2};
+    swr::Renderer renderer;
+    FlatVertexShader vs;
+    ThreeVaryingShader bs;
+    demo::bind(renderer, &vs, &bs, 12, corners);
+    renderer.draw_triangles(3, indices);
+
+    ASSERT_GT(bs.drawn.size(), 1000u);
+    int32_t lowest = INT32_MAX;
+    for (const auto& f : bs.drawn) {
+        // The last varying the shader reads is interpolated like the first,
+        // also between the vertices the clipper made at x = -w.
+        ASSERT_EQ(f.varyings[2], f.varyings[0]);
+        lowest = std::min(lowest, f.varyings[2]);
+    }
+    EXPECT_GT(lowest, 0x7f0000);
 }
 
 }  // namespace

@@ -31,10 +31,9 @@ using mat4x16 = mat4<fix16>;
 
 namespace demo {
 
-// The whole screen as the renderer's clip rectangle and viewport, the
-// vertex and block shader, their varying count and attribute stream 0.
-// The count is the block shader's own, so the vertices clipping makes carry
-// exactly the varyings the shader reads.
+// Binds the vertex and block shader, their varying count and attribute
+// stream 0. The count is the block shader's own, so the vertices clipping
+// makes carry exactly the varyings the shader reads.
 template <typename VertexShader, typename BlockShader>
 void bind_shaders(swr::Renderer& renderer, VertexShader* vs, BlockShader* bs, int stride, void* stream)
 {
@@ -44,9 +43,9 @@ void bind_shaders(swr::Renderer& renderer, VertexShader* vs, BlockShader* bs, in
     renderer.vertex_attrib_pointer(0, stride, stream);
 }
 
-// The set-up binding: the whole screen, then the shaders and the stream. A
-// scene that draws objects with different shaders calls bind_shaders again
-// before each of them.
+// The set-up binding: the whole screen as clip rectangle and viewport, then
+// the shaders and the stream. A scene that draws objects with different
+// shaders calls bind_shaders again before each of them.
 template <typename VertexShader, typename BlockShader>
 void bind(swr::Renderer& renderer, VertexShader* vs, BlockShader* bs, int stride, void* stream)
 {

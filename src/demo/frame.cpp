@@ -37,20 +37,6 @@ void flip_display()
     }
 }
 
-void fail(const char* what, const char* why)
-{
-    std::fprintf(stderr, "demo: %s: %s\n", what, why);
-    std::exit(2);
-}
-
-SDL_Surface* check_created(SDL_Surface* made, const char* what)
-{
-    if (made == nullptr) {
-        fail(what, SDL_GetError());
-    }
-    return made;
-}
-
 SDL_Surface* load_image(const char* path)
 {
     SDL_Surface* loaded = IMG_Load(path);
@@ -77,15 +63,6 @@ SDL_Surface* load_texture(const char* path, int width, int height)
         fail(path, "the texture's rows are not contiguous 16-bit pixels");
     }
     return s;
-}
-
-void convert_to_fixed(float* table, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const float f = table[i];
-        const int32_t v = static_cast<int32_t>(f * 65536.0f);
-        std::memcpy(&table[i], &v, sizeof v);
-    }
 }
 
 int wipe_side(WipeForm form, int x, uint32_t e)

@@ -8,8 +8,6 @@
 
 namespace {
 
-#include "demo/scenes/lava_room_data.inc"
-
 // Where the scene starts in the normal sequence; it animates on the time
 // since then.
 constexpr uint32_t SCENE_START = 63000;

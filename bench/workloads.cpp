@@ -43,14 +43,20 @@ void fill_texture(const char* path, int width, int height, uint16_t* texels)
     }
 }
 
-// Clock values: five frames spread over each scene's middle stretch, clear
-// of its opening and closing transitions. The tunnel starts at 47000 ms in
-// the normal sequence, the lava room at 63000 ms, the zoom trail at 95000 ms.
+// Clock values: nine frames 1500 ms apart over each scene's middle stretch,
+// clear of its opening and closing transitions. The tunnel starts at
+// 47000 ms in the normal sequence, the lava room at 63000 ms, the zoom trail
+// at 95000 ms. A tunnel frame's cost depends much on the tunnel's
+// orientation (4.6 to 8.2 M ARM instructions over the scene); the median of
+// these nine is the median of 25 frames 500 ms apart.
 const Workload all[] = {
-    {"tunnel", tunnel_set_up, tunnel_frame, tunnel_pixels, {49000, 51500, 54000, 56500, 59000}},
-    {"lava", lava_set_up, lava_frame, lava_pixels, {65000, 67500, 70000, 72500, 75000}},
-    {"zoom", zoom_set_up, zoom_frame, zoom_pixels, {97000, 99500, 102000, 104500, 107000}},
-    {nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0, 0}},
+    {"tunnel", tunnel_set_up, tunnel_frame, tunnel_pixels,
+     {48000, 49500, 51000, 52500, 54000, 55500, 57000, 58500, 60000}},
+    {"lava", lava_set_up, lava_frame, lava_pixels,
+     {64000, 65500, 67000, 68500, 70000, 71500, 73000, 74500, 76000}},
+    {"zoom", zoom_set_up, zoom_frame, zoom_pixels,
+     {96000, 97500, 99000, 100500, 102000, 103500, 105000, 106500, 108000}},
+    {nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 const Workload* find(const char* name)

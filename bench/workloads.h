@@ -35,7 +35,7 @@ struct Workload {
     // The 320 x 240 RGB565 pixels the last frame drew, rows without gaps.
     const uint16_t* (*pixels)();
     // The clock values the cost measurement draws at.
-    uint32_t clocks[5];
+    uint32_t clocks[9];
 };
 
 // Every workload; ends with an entry whose name is nullptr.

@@ -136,6 +136,9 @@ void fps_report(FpsReport& report, uint32_t period, int32_t factor)
 
 void handle_events()
 {
+    if (stop_requested()) {
+        std::exit(1);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_QUIT) {

@@ -135,8 +135,9 @@ struct SceneTiming {
     bool end_test_before_copy;  // the last frame is drawn but not shown
 };
 
-// Drains SDL's events; a joystick button press or a quit request ends the
-// process with status 1 at once.
+// Drains SDL's events; a joystick button press or a quit request (SIGINT or
+// SIGTERM, which SDL turns into one), or a stop request (SIGHUP or SIGQUIT,
+// see prepare_process) ends the process with status 1 at once.
 void handle_events();
 
 // The opening wipe during the first second, the closing wipe after the

@@ -1,8 +1,10 @@
 #include "demo/platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #if defined(__arm__)
@@ -23,7 +25,40 @@ bool device_node_opens()
     return true;
 }
 
+volatile sig_atomic_t stop_signal = 0;
+
+void request_stop(int)
+{
+    stop_signal = 1;  // all a handler may safely do; the frame loop exits
+}
+
+void stop_on(int signal_number)
+{
+    struct sigaction old;
+    if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
+        return;  // ignored or handled by someone who asked for it
+    }
+    struct sigaction action = {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
+
+void prepare_process()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    signal(SIGPIPE, SIG_IGN);
+    stop_on(SIGHUP);
+    stop_on(SIGQUIT);
+}
+
+bool stop_requested()
+{
+    return stop_signal != 0;
+}
 
 #if defined(__arm__)
 

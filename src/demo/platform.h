@@ -11,6 +11,18 @@ bool mmuhack();
 // Removes the kernel module again; registered with atexit.
 void mmuunhack();
 
+// Sets the process up for a run with a file or pipe in front of it: stdout
+// becomes line-buffered, so each frame-rate line is written when printed;
+// SIGPIPE is ignored, so a reader that goes away makes writes to stdout fail
+// instead of killing the run; SIGHUP and SIGQUIT, unless they are ignored
+// already (nohup), only record a stop request, which the frame loop honours
+// as it does SIGINT and SIGTERM: exit(1) at the next frame, with the exit
+// handlers run.
+void prepare_process();
+
+// True once SIGHUP or SIGQUIT has arrived.
+bool stop_requested();
+
 }  // namespace demo
 
 // Writes the data cache back over [start, end) so that the pixels the

@@ -18,6 +18,20 @@ using swr::Renderer;
 // through projection untouched).
 int id_of(const Vertex& v) { return v.varyings[0]; }
 
+// The record ids of a primitive's vertices in ascending order (a culled-in
+// back face arrives reversed). An insertion sort: std::sort's depth limit
+// counts leading zeros, which the handheld's processor cannot.
+std::vector<int> sorted_ids(const std::vector<Vertex>& vs)
+{
+    std::vector<int> ids;
+    for (const Vertex& v : vs) {
+        ids.push_back(id_of(v));
+        for (std::size_t k = ids.size() - 1; k > 0 && ids[k - 1] > ids[k]; --k)
+            std::swap(ids[k - 1], ids[k]);
+    }
+    return ids;
+}
+
 std::vector<Vertex> tagged(std::vector<Vertex> vs)
 {
     for (std::size_t i = 0; i < vs.size(); ++i)
@@ -187,8 +201,7 @@ TEST(RendererBatch, DrawsSplitIntoBatches)
         for (std::size_t t = 0; t < p.bs.calls.size(); ++t) {
             const HandOver& h = p.bs.calls[t];
             ASSERT_EQ(h.kind, 't');
-            std::vector<int> ids = {id_of(h.v[0]), id_of(h.v[1]), id_of(h.v[2])};
-            std::sort(ids.begin(), ids.end());
+            const std::vector<int> ids = sorted_ids(h.v);
             const int first = static_cast<int>(3 * t);
             EXPECT_EQ(ids, (std::vector<int>{first, first + 1, first + 2})) << "triangle " << t;
         }
@@ -511,11 +524,7 @@ TEST(RendererDraw, NegativeIndexDropsItsPrimitive)
             EXPECT_EQ(h.kind, c.kind);
             for (int i : h.indices)
                 EXPECT_LT(i, static_cast<int>(p.r.vertices.capacity()));
-            std::vector<int> ids;
-            for (const Vertex& v : h.v)
-                ids.push_back(id_of(v));
-            std::sort(ids.begin(), ids.end());
-            drawn.push_back(ids);
+            drawn.push_back(sorted_ids(h.v));
         }
         EXPECT_EQ(drawn, c.drawn);
         EXPECT_TRUE(p.r.indices.empty());

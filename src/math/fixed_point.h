@@ -7,6 +7,7 @@
 //                      minus infinity), low 32 bits kept
 //   a / b              (a * 2^N) / b in 64 bits, truncating toward zero, low 32
 //                      bits kept; a zero divisor is the caller's responsibility
+//                      (the division is the library's own shift and subtract)
 #ifndef SWDEMO_MATH_FIXED_POINT_H
 #define SWDEMO_MATH_FIXED_POINT_H
 
@@ -96,14 +97,60 @@ constexpr int32_t mul(int32_t a, int32_t b)
     return low32(p >> N);
 }
 
+// Integer division without a divide instruction, which the processor lacks,
+// and without the toolchain's division routines, which count leading zeros
+// with the ARMv5 clz. Shift and subtract: the divisor is first moved up under
+// the dividend's top bit, so the loop runs once per quotient bit. d != 0.
+template <typename U>
+struct QuotRem {
+    U q;
+    U r;
+};
+
+template <typename U>
+constexpr QuotRem<U> udivmod(U n, U d)
+{
+    static_assert(U(0) < U(-1), "unsigned operands");
+    constexpr int top = static_cast<int>(sizeof(U)) * 8 - 1;
+    U q = 0;
+    if (n >= d) {
+        int shift = 0;
+        while ((d >> top) == 0 && U(d << 1) <= n) {
+            d = U(d << 1);
+            ++shift;
+        }
+        for (;;) {
+            q = U(q << 1);
+            if (n >= d) {
+                n -= d;
+                q |= 1u;
+            }
+            if (shift == 0)
+                break;
+            d >>= 1;
+            --shift;
+        }
+    }
+    return QuotRem<U>{q, n};
+}
+
+// Signed 64-bit quotient truncated toward zero, as the / operator gives it;
+// INT64_MIN / -1 wraps to INT64_MIN. b != 0.
+constexpr int64_t sdiv64(int64_t a, int64_t b)
+{
+    const uint64_t ua = (a < 0) ? 0u - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+    const uint64_t ub = (b < 0) ? 0u - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+    const uint64_t q = udivmod(ua, ub).q;
+    return wrap64(((a < 0) != (b < 0)) ? 0u - q : q);
+}
+
 // Dividend widened to 64 bits and scaled by 2^N (a multiplication, since a left
 // shift of a negative value is undefined); |a * 2^N| <= 2^(31+N), so the quotient
 // never hits INT64_MIN / -1.
 template <int N>
 constexpr int32_t div(int32_t a, int32_t b)
 {
-    const int64_t q = (static_cast<int64_t>(a) * (int64_t(1) << N)) / static_cast<int64_t>(b);
-    return low32(q);
+    return low32(sdiv64(static_cast<int64_t>(a) * (int64_t(1) << N), b));
 }
 
 } // namespace fixed_raw

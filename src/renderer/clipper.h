@@ -56,7 +56,7 @@ inline int outcode(const Rasterizer::Vertex& v)
 inline int32_t clip_parameter(int32_t d, int32_t other)
 {
     const int64_t divisor = fixed_raw::sub(d, other);
-    const int64_t t = (static_cast<int64_t>(d) * 0x1000000) / divisor;  // |d * 2^24| < 2^55
+    const int64_t t = fixed_raw::sdiv64(static_cast<int64_t>(d) * 0x1000000, divisor);  // |d * 2^24| < 2^55
     return fixed_raw::low32(t);
 }
 

@@ -24,8 +24,9 @@ inline FloorDiv floor_div(int32_t delta, int32_t n)
     const bool negative = delta < 0;
     const uint32_t mag = negative ? 0u - static_cast<uint32_t>(delta) : static_cast<uint32_t>(delta);
     const uint32_t un = static_cast<uint32_t>(n);
-    uint32_t q = mag / un;
-    uint32_t r = mag % un;
+    const fixed_raw::QuotRem<uint32_t> qr = fixed_raw::udivmod(mag, un);
+    uint32_t q = qr.q;
+    uint32_t r = qr.r;
     if (negative) {
         q = 0u - q;
         if (r != 0) {

@@ -69,6 +69,50 @@ TEST(FixedPoint, QuotientTruncatesTowardZero)
     EXPECT_TRUE(raw_eq(-0x8000, fix(1.0f) / fix(-2.0f)));
 }
 
+// The library's own division gives what the / and % operators give: edge
+// cases (quotients of 0 and 1, the widest operands, every sign) and random
+// operands of every bit length.
+TEST(FixedRawDivision, MatchesTheOperators)
+{
+    struct Case {
+        int64_t a, b;
+    } cases[] = {
+        {0, 1}, {1, 1}, {-1, 1}, {1, -1}, {5, 7}, {-5, 7}, {7, 7}, {7, -7}, {6, 7},
+        {INT64_MAX, 1}, {INT64_MAX, INT64_MAX}, {INT64_MAX, -1}, {INT64_MIN, 1}, {INT64_MIN, INT64_MIN},
+        {INT64_MIN, INT64_MAX}, {INT64_MAX, INT64_MIN}, {int64_t(1) << 55, 3}, {-(int64_t(1) << 55), 0x7fffffff},
+        {0x7fffffff * int64_t(0x1000000), -0x80000000ll},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fixed_raw::sdiv64(c.a, c.b), c.a / c.b) << c.a << " / " << c.b;
+    EXPECT_EQ(fixed_raw::sdiv64(INT64_MIN, -1), INT64_MIN);  // wraps, no trap
+
+    const uint32_t u32[][2] = {{0, 1}, {1, 1}, {0xffffffffu, 1}, {0xffffffffu, 0xffffffffu},
+                               {0xfffffffeu, 0xffffffffu}, {0x80000000u, 3}, {0xffffffffu, 0x80000000u}};
+    for (const auto& c : u32) {
+        const auto qr = fixed_raw::udivmod(c[0], c[1]);
+        EXPECT_EQ(qr.q, c[0] / c[1]) << c[0] << " / " << c[1];
+        EXPECT_EQ(qr.r, c[0] % c[1]) << c[0] << " % " << c[1];
+    }
+
+    std::mt19937_64 rng(13);
+    for (int i = 0; i < 200000; ++i) {
+        const int64_t a = static_cast<int64_t>(rng() >> (rng() % 64));
+        int64_t b = static_cast<int64_t>(rng() >> (rng() % 64));
+        if (b == 0)
+            b = 1;
+        if (a == INT64_MIN || b == INT64_MIN)
+            continue;  // no negation in int64
+        const int64_t sa = (i & 1) ? -a : a;
+        const int64_t sb = (i & 2) ? -b : b;
+        ASSERT_EQ(fixed_raw::sdiv64(sa, sb), sa / sb) << sa << " / " << sb;
+        const uint32_t n = static_cast<uint32_t>(a);
+        const uint32_t d = static_cast<uint32_t>(b) | 1u;
+        const auto qr = fixed_raw::udivmod(n, d);
+        ASSERT_EQ(qr.q, n / d) << n << " / " << d;
+        ASSERT_EQ(qr.r, n % d) << n << " % " << d;
+    }
+}
+
 TEST(FixedPoint, FloatConversionTruncatesInSinglePrecision)
 {
     EXPECT_TRUE(raw_eq(0x1999, fix(0.1f)));

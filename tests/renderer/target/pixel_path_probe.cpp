@@ -1,12 +1,14 @@
 // Instantiates the rasterizers for block shaders that use every varying,
-// with and without depth, so that the cross build can check the objects:
-// the pixel loops must call no soft-float routine, and the triangle
-// rasterizer no division routine either (a line's set-up divides once per
-// line, by design). PROBE_TRIANGLES selects which rasterizers this object
-// holds.
+// with and without depth, and the whole draw path in front of them, so that
+// the cross build can check the objects: they must call no soft-float
+// routine and no division routine (the line set-up and the clipper divide
+// with the math library's own steps), and hold no instruction the ARMv4T
+// lacks. PROBE_TRIANGLES selects which primitives this object holds.
 #include <cstdint>
 
-#include "renderer/rasterizer.h"
+#include "math/fixed_func.h"
+#include "math/fixed_point.h"
+#include "renderer/renderer.h"
 
 namespace {
 
@@ -53,4 +55,35 @@ void probe_all(Rasterizer& r, const Rasterizer::Vertex* v)
     probe(r, &with_depth, v);
     probe(r, &without_depth, v);
     probe(r, &one_varying, v);
+}
+
+// The whole draw path: vertex loop, batches, clipping, projection and the
+// hand-over to the rasterizers.
+struct ProbeVertexShader {
+    void shade_vertex(const void* record, Rasterizer::Vertex& out)
+    {
+        out = *static_cast<const Rasterizer::Vertex*>(record);
+    }
+};
+
+void probe_draws(swr::Renderer& r, int count, int* indices)
+{
+    static ProbeVertexShader vs;
+    r.vertex_shader(&vs);
+    r.rasterizer.block_shader(&with_depth);
+#if PROBE_TRIANGLES
+    r.draw_triangles(count, indices);
+#else
+    r.draw_lines(count, indices);
+    r.draw_points(count, indices);
+#endif
+}
+
+// The math library's inline routines, which the scenes and shaders expand.
+int32_t probe_math(int32_t x, int32_t y)
+{
+    using fix = fixed_point<16>;
+    return fixinv<16>(x) + fixsqrt16(x) + fixrsqrt16(x) + fixsin16(x) + fixcos16(y) +
+           CountLeadingZeros(static_cast<uint32_t>(x)) + (fix::from_raw(x) / fix::from_raw(y)).raw +
+           (fix::from_raw(x) * fix::from_raw(y)).raw;
 }

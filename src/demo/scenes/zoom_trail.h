@@ -31,10 +31,12 @@ SDL_Surface* screen;
 // is transparent. Neither surface is locked; rows are taken to be w pixels
 // long. A factor of 0 draws nothing.
 //
-// Only additions and comparisons run per pixel. The stepping moves past the
-// last source pixel of a row after the row's last destination pixel, and
-// past the last row after the last destination row; those positions are
-// never read, and they are kept as indices, not pointers.
+// The column stepping is the same for every row, so it runs once per call
+// into a table of source columns; per pixel there is a table read, a load,
+// a test and a store. Rows step with additions and comparisons. The stepping
+// moves past the last source pixel of a row after the row's last destination
+// pixel, and past the last row after the last destination row; those
+// positions are never read, and they are kept as indices, not pointers.
 inline void Zoom(SDL_Surface* destination, const SDL_Surface* source, int x, int y, unsigned zx,
                  unsigned zy)
 {
@@ -57,19 +59,19 @@ inline void Zoom(SDL_Surface* destination, const SDL_Surface* source, int x, int
     // Left of or above the destination: start the source where the
     // unclipped stepping would be at the destination's edge.
     uint64_t first_column = 0;
-    uint32_t column_start_acc = 0;
+    uint32_t column_acc = 0;
     if (x0 < 0) {
         const uint64_t n = static_cast<uint64_t>(-x0) * 100;
         first_column = n / zx;
-        column_start_acc = static_cast<uint32_t>(n % zx);
+        column_acc = static_cast<uint32_t>(n % zx);
         x0 = 0;
     }
     uint64_t first_row = 0;
-    uint32_t row_acc = 0;
+    uint32_t first_row_acc = 0;
     if (y0 < 0) {
         const uint64_t n = static_cast<uint64_t>(-y0) * 100;
         first_row = n / zy;
-        row_acc = static_cast<uint32_t>(n % zy);
+        first_row_acc = static_cast<uint32_t>(n % zy);
         y0 = 0;
     }
     // With no rows or no columns to draw nothing is read or written.
@@ -85,28 +87,53 @@ inline void Zoom(SDL_Surface* destination, const SDL_Surface* source, int x, int
     const std::size_t dst_w = static_cast<std::size_t>(destination->w);
     const std::size_t src_w = static_cast<std::size_t>(source->w);
     const std::size_t columns = static_cast<std::size_t>(xe - x0);
-    std::size_t row = static_cast<std::size_t>(first_row);
 
-    for (int64_t Y = y0; Y < ye; ++Y) {
-        // Formed only for a row that is read: row < source->h here.
-        const uint16_t* const src_row = src + row * src_w;
-        uint16_t* const dst_row = dst + static_cast<std::size_t>(Y) * dst_w + static_cast<std::size_t>(x0);
-        std::size_t column = static_cast<std::size_t>(first_column);
-        uint32_t acc = column_start_acc;
-        for (std::size_t i = 0; i < columns; ++i) {
-            const uint16_t p = src_row[column];
-            if (p != 0)
-                dst_row[i] = p;
-            acc += 100;
-            while (acc >= zx) {
-                acc -= zx;
+    // The table holds byte offsets into a source row and covers the screen's
+    // width in one piece; a wider destination is done in strips of table
+    // width, each strip top to bottom.
+    constexpr std::size_t TABLE = 512;
+    std::size_t source_offset[TABLE];
+    std::size_t column = static_cast<std::size_t>(first_column);
+    for (std::size_t strip = 0; strip < columns; strip += TABLE) {
+        const std::size_t n = columns - strip < TABLE ? columns - strip : TABLE;
+        for (std::size_t i = 0; i < n; ++i) {
+            source_offset[i] = column * sizeof(uint16_t);
+            column_acc += 100;
+            while (column_acc >= zx) {
+                column_acc -= zx;
                 ++column;
             }
         }
-        row_acc += 100;
-        while (row_acc >= zy) {
-            row_acc -= zy;
-            ++row;
+
+        std::size_t row = static_cast<std::size_t>(first_row);
+        uint32_t row_acc = first_row_acc;
+        for (int64_t Y = y0; Y < ye; ++Y) {
+            // Formed only for a row that is read: row < source->h here.
+            const unsigned char* const src_row = reinterpret_cast<const unsigned char*>(src + row * src_w);
+            uint16_t* const dst_row =
+                dst + static_cast<std::size_t>(Y) * dst_w + static_cast<std::size_t>(x0) + strip;
+            // Two pixels per pass; each is stored before the next is read.
+            const std::size_t* offset = source_offset;
+            uint16_t* out = dst_row;
+            uint16_t* const pairs_end = dst_row + (n & ~static_cast<std::size_t>(1));
+            for (; out != pairs_end; out += 2, offset += 2) {
+                const uint16_t p0 = *reinterpret_cast<const uint16_t*>(src_row + offset[0]);
+                if (p0 != 0)
+                    out[0] = p0;
+                const uint16_t p1 = *reinterpret_cast<const uint16_t*>(src_row + offset[1]);
+                if (p1 != 0)
+                    out[1] = p1;
+            }
+            if ((n & 1) != 0) {
+                const uint16_t p = *reinterpret_cast<const uint16_t*>(src_row + offset[0]);
+                if (p != 0)
+                    out[0] = p;
+            }
+            row_acc += 100;
+            while (row_acc >= zy) {
+                row_acc -= zy;
+                ++row;
+            }
         }
     }
 }

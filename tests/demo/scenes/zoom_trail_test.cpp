@@ -87,6 +87,7 @@ TEST(Scene6Zoom, MatchesTheMappingAndReadsOnlyTheSource)
         {20, 15, 13, 11, 10, 7, 1, 1},     // a one-pixel image
         {5, 5, 31, 29, 2, 2, 333, 101},    // far larger than the destination
         {20, 15, 13, 11, 10, 7, 1000, 1},  // no rows: nothing
+        {1100, 4, 1030, 5, 550, 2, 103, 90},  // wider than one column table
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " onto " << c.dw << "x" << c.dh

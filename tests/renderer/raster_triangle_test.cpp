@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -438,6 +439,185 @@ TEST(TriangleRaster, RandomMeshCoversEveryPixelOnce)
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x)
                 ASSERT_EQ(cov.at(x, y), 1) << "mesh " << mesh << " pixel " << x << "," << y;
+    }
+}
+
+// The block loop written out step by step, with nothing carried between
+// blocks: every corner code of every edge, all four corner reciprocals, and
+// all three edges tested at every pixel of a partial block, in 32-bit values
+// that wrap as they will. The rasterizer must make exactly these calls.
+template <int V, bool Z>
+std::vector<Call> straightforward_blocks(const Rasterizer& r, const Vertex& p1, const Vertex& p2,
+                                         const Vertex& p3)
+{
+    using fixed_raw::add;
+    using fixed_raw::mul32;
+    using fixed_raw::sub;
+    using swr::detail::fixinv_sat;
+    std::vector<Call> calls;
+    const Vertex* p[3] = {&p1, &p2, &p3};
+    int32_t dx[3], dy[3], ck[3];
+    for (int k = 0; k < 3; ++k) {
+        const Vertex& a = *p[k];
+        const Vertex& b = *p[(k + 1) % 3];
+        dx[k] = sub(a.x, b.x);
+        dy[k] = sub(a.y, b.y);
+        ck[k] = sub(mul32(dy[k], a.x), mul32(dx[k], a.y));
+        if (dy[k] < 0 || (dy[k] == 0 && dx[k] > 0))
+            ck[k] = add(ck[k], 1);
+    }
+    const int32_t area = sub(mul32(dx[0], dy[2]), mul32(dy[0], dx[2]));
+    if (area <= 15)
+        return calls;
+    auto ceil_px = [](int32_t v) { return (v >> 4) + ((v & 15) != 0 ? 1 : 0); };
+    int32_t minx = std::max(ceil_px(std::min({p1.x, p2.x, p3.x})), r.clip_x0);
+    const int32_t maxx = std::min(ceil_px(std::max({p1.x, p2.x, p3.x})), r.clip_x1);
+    int32_t miny = std::max(ceil_px(std::min({p1.y, p2.y, p3.y})), r.clip_y0);
+    const int32_t maxy = std::min(ceil_px(std::max({p1.y, p2.y, p3.y})), r.clip_y1);
+    if (minx >= maxx || miny >= maxy)
+        return calls;
+    minx &= ~7;
+    miny &= ~7;
+
+    const int32_t inv = fixinv_sat<8>(area);
+    int32_t iw[3];
+    for (int k = 0; k < 3; ++k)
+        iw[k] = fixinv_sat<16>(p[k]->w);
+    auto plane = [&](int32_t q1, int32_t q2, int32_t q3) {
+        return swr::detail::setup_plane(q1, q2, q3, p1.x, p1.y, dx[0], dy[0], dx[2], dy[2], area, inv);
+    };
+    const auto wp = plane(iw[0], iw[1], iw[2]);
+    const auto zp = plane(p1.z, p2.z, p3.z);
+    swr::detail::Plane vp[V > 0 ? V : 1];
+    for (int i = 0; i < V; ++i)
+        vp[i] = plane(fixed_raw::mul<16>(iw[0], p1.varyings[i]), fixed_raw::mul<16>(iw[1], p2.varyings[i]),
+                      fixed_raw::mul<16>(iw[2], p3.varyings[i]));
+    auto edge = [&](int k, int32_t px, int32_t py) {
+        return sub(add(ck[k], mul32(mul32(dx[k], 16), py)), mul32(mul32(dy[k], 16), px));
+    };
+    // Step 10 for one value from its four corner values.
+    auto fill = [](Call& c, int32_t tl, int32_t tr, int32_t bl, int32_t br, int i) {
+        const int32_t dl = sub(bl, tl) >> 3, dr = sub(br, tr) >> 3;
+        int32_t l = tl, rr = tr;
+        for (int row = 0; row < 8; ++row, l = add(l, dl), rr = add(rr, dr)) {
+            const int32_t st = sub(rr, l) >> 3;
+            int32_t v = l;
+            for (int col = 0; col < 8; ++col, v = add(v, st))
+                (i < 0 ? c.frag[row][col].z : c.frag[row][col].varyings[i]) = v;
+        }
+    };
+
+    for (int32_t y = miny; y < maxy; y += 8)
+        for (int32_t x = minx; x < maxx; x += 8) {
+            bool outside = false, full = true;
+            for (int k = 0; k < 3; ++k) {
+                const int code = (edge(k, x, y) > 0 ? 1 : 0) | (edge(k, x + 7, y) > 0 ? 2 : 0) |
+                                 (edge(k, x, y + 7) > 0 ? 4 : 0) | (edge(k, x + 7, y + 7) > 0 ? 8 : 0);
+                outside |= code == 0;
+                full &= code == 15;
+            }
+            if (outside)
+                continue;
+            Call c{};
+            const bool in_clip = r.clip_test(x, y) && r.clip_test(x + 7, y) && r.clip_test(x, y + 7) &&
+                                 r.clip_test(x + 7, y + 7);
+            c.full = full && in_clip;
+            c.x = x;
+            c.y = y;
+            const int32_t bx = x >> 3, by = y >> 3;
+            auto corners = [&](const swr::detail::Plane& q, int32_t out[4]) {  // TL, TR, BL, BR
+                out[0] = q.at_block(bx, by);
+                out[1] = add(out[0], q.gx8);
+                out[3] = add(out[1], q.gy8);
+                out[2] = sub(out[3], q.gx8);
+            };
+            int32_t w[4], cw[4];
+            corners(wp, w);
+            for (int j = 0; j < 4; ++j)
+                cw[j] = fixinv_sat<16>(w[j]);
+            if (Z) {
+                int32_t z[4];
+                corners(zp, z);
+                fill(c, z[0], z[1], z[2], z[3], -1);
+            }
+            for (int i = 0; i < V; ++i) {
+                int32_t v[4];
+                corners(vp[i], v);
+                for (int j = 0; j < 4; ++j)
+                    v[j] = fixed_raw::mul<16>(v[j], cw[j]);
+                fill(c, v[0], v[1], v[2], v[3], i);
+            }
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 8; ++col) {
+                    bool m = !in_clip && !r.clip_test(x + col, y + row);
+                    if (!full)
+                        for (int k = 0; k < 3; ++k)
+                            m |= edge(k, x + col, y + row) <= 0;
+                    c.mask[row][col] = m;
+                }
+            calls.push_back(c);
+        }
+    return calls;
+}
+
+void expect_same_calls(const std::vector<Call>& got, const std::vector<Call>& want, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Call& g = got[i];
+        const Call& w = want[i];
+        ASSERT_TRUE(g.x == w.x && g.y == w.y && g.full == w.full) << what << " call " << i;
+        ASSERT_EQ(std::memcmp(g.mask, w.mask, sizeof g.mask), 0) << what << " mask of " << g.x << "," << g.y;
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < 8; ++k) {
+                ASSERT_EQ(g.frag[r][k].z, w.frag[r][k].z) << what << " z of " << g.x << "," << g.y;
+                for (int v = 0; v < 8; ++v)
+                    ASSERT_EQ(g.frag[r][k].varyings[v], w.frag[r][k].varyings[v])
+                        << what << " varying " << v << " of " << g.x << "," << g.y;
+            }
+    }
+}
+
+// Screen-sized and larger triangles with perspective, clip rectangles that
+// cut blocks, and wild ones whose edge values wrap: the same calls, masks and
+// fragments as the step-by-step loop, bit for bit.
+TEST(TriangleRaster, SameCallsAsStepByStepBlockLoop)
+{
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    const Rasterizer clips[] = {screen_rasterizer(), screen_rasterizer(3, 5, 317, 235)};
+    for (int n = 0; n < 1500; ++n) {
+        const Rasterizer& r = clips[n % 2];
+        const int kind = n % 5;
+        Vertex p[3];
+        for (auto& v : p) {
+            v = Vertex{};
+            if (kind == 0) {  // small, on screen
+                v.x = 16 * 160 + (any(rng) >> 20);
+                v.y = 16 * 120 + (any(rng) >> 20);
+            } else if (kind == 1 || kind == 2) {  // screen-sized, reaching beyond it
+                v.x = 16 * 160 + (any(rng) >> 18);
+                v.y = 16 * 120 + (any(rng) >> 18);
+            } else if (kind == 3) {  // about as wide as the narrow loop takes
+                v.x = 16 * 160 + (any(rng) >> 16);
+                v.y = 16 * 120 + (any(rng) >> 16);
+            } else {  // projected range, edge values wrap
+                v.x = any(rng) >> 12;
+                v.y = any(rng) >> 12;
+            }
+            v.w = 0x8000 + (static_cast<uint32_t>(any(rng)) >> 13);
+            v.z = any(rng) >> 3;
+            for (int i = 0; i < 3; ++i)
+                v.varyings[i] = any(rng) >> 8;
+        }
+        if (area2(p[0], p[1], p[2]) < 0)
+            std::swap(p[1], p[2]);
+        SCOPED_TRACE(testing::Message() << "triangle " << n << " (" << p[0].x << "," << p[0].y << ") ("
+                                        << p[1].x << "," << p[1].y << ") (" << p[2].x << "," << p[2].y << ")");
+        expect_same_calls(draw<Recorder<3, true>>(r, p[0], p[1], p[2]),
+                          straightforward_blocks<3, true>(r, p[0], p[1], p[2]), "3 varyings and z");
+        expect_same_calls(draw<Recorder<2, false>>(r, p[0], p[1], p[2]),
+                          straightforward_blocks<2, false>(r, p[0], p[1], p[2]), "2 varyings");
     }
 }
 

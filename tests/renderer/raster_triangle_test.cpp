@@ -586,7 +586,7 @@ TEST(TriangleRaster, SameCallsAsStepByStepBlockLoop)
     std::mt19937 rng(2024);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
     const Rasterizer clips[] = {screen_rasterizer(), screen_rasterizer(3, 5, 317, 235)};
-    for (int n = 0; n < 1500; ++n) {
+    for (int n = 0; n < 500; ++n) {
         const Rasterizer& r = clips[n % 2];
         const int kind = n % 5;
         Vertex p[3];

@@ -11,6 +11,7 @@
 
 #include "demo/scenes/crystal.h"
 #include "scene_driver.h"
+#include "clipped_draw.h"
 #include "test_support.h"
 
 namespace {
@@ -335,6 +336,16 @@ TEST(CrystalNoise, TilesFromTheOrigin)
     EXPECT_EQ(0, std::memcmp(target->pixels, other->pixels, 320 * 240 * 2));
     SDL_FreeSurface(other);
     SDL_FreeSurface(target);
+}
+
+// The three colour channels all reach the vertices clipping makes.
+TEST(CrystalBlock, ClippedTriangleOfOneColourStaysOneColour)
+{
+    screen = demo_test::rgb565_surface(320, 240);
+    BlockShader bs;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(bs, screen, {0x8c8000, 0x4c8000, 0xcc8000}));
+    SDL_FreeSurface(screen);
+    screen = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "demo/scenes.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
+#include "clipped_draw.h"
 #include "test_support.h"
 
 #include "demo/scenes/lava_room.h"
@@ -340,6 +341,30 @@ TEST(Scene4Frames, MatchReferences)
     const char* names[] = {nullptr, "lava_room_600", "lava_room_2000", "lava_room_5500", "lava_room_11000", "lava_room_15700"};
     for (int k = 1; k < 6; ++k)
         EXPECT_TRUE(demo_test::matches_reference(frames[k], names[k]));
+}
+
+// The room's two texture coordinates and the star's three mirrored
+// components all reach the vertices clipping makes.
+TEST(Scene4Clipping, TrianglesOfOneTexelStayOneTexel)
+{
+    demo_test::open_headless_display();
+    screen = demo_test::rgb565_surface(320, 240);
+    zbuffer = demo::create_depth_surface();
+    demo::SurfaceHolder texture(demo_test::distinct_texel_surface(256, 256));
+    tex = &texture;
+    BlockShader room;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(room, screen, {(37 << 16) + 0x8000, (90 << 16) + 0x8000}))
+        << "room";
+    // Mirrored (0.55, 0.14, 0.07): the x face, at u = 0.5 - z, v = 0.5 - y.
+    StarBlockShader star;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(star, screen, {0x8c8000, 0x238000, 0x118000},
+                                                         [] { demo::clear_depth(zbuffer); }))
+        << "star";
+    tex = nullptr;
+    SDL_FreeSurface(zbuffer);
+    SDL_FreeSurface(screen);
+    zbuffer = nullptr;
+    screen = nullptr;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "demo/scenes.h"
 #include "math/fixed_func.h"
+#include "clipped_draw.h"
 #include "scene_driver.h"
+#include "test_support.h"
 
 #include "demo/scenes/model.h"
 
@@ -113,6 +115,21 @@ TEST(Scene2Frames, MatchReferences)
         for (int y = 0; y < 240; y += 7)
             for (int x = 0; x < 320; x += 7)
                 ASSERT_EQ(frames[k].at(x, y), 0) << k << " " << x << "," << y;
+}
+
+// The three colour channels all reach the vertices clipping makes.
+TEST(Scene2Pixel, ClippedTriangleOfOneColourStaysOneColour)
+{
+    demo_test::open_headless_display();
+    screen = demo_test::rgb565_surface(320, 240);
+    zbuffer = demo::create_depth_surface();
+    BlockShader bs;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(bs, screen, {0x8c8000, 0x4c8000, 0xcc8000},
+                                                         [] { demo::clear_depth(zbuffer); }));
+    SDL_FreeSurface(zbuffer);
+    SDL_FreeSurface(screen);
+    zbuffer = nullptr;
+    screen = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "renderer/renderer.h"
 
 #include "demo/scenes/star_sprites.h"
+#include "clipped_draw.h"
 #include "test_support.h"
 
 namespace {
@@ -401,6 +402,19 @@ TEST_F(Scene5Shader, SpriteCutAtTheLeftEdgeKeepsItsTextureCoordinates)
     EXPECT_LE(low >> 8, 3) << hex(low);
     const uint16_t high = whole_sprite[61 * 320 + 160];
     EXPECT_GE(high >> 8, 253) << hex(high);
+}
+
+// Both texture coordinates reach the vertices clipping makes: texel (37, 90)
+// added to black everywhere.
+TEST(Scene5Blend, ClippedTriangleOfOneTexelStaysOneTexel)
+{
+    screen = demo_test::rgb565_surface(320, 240);
+    demo::SurfaceHolder texture(demo_test::distinct_texel_surface(STAR_TEXTURE_SIZE, STAR_TEXTURE_SIZE));
+    BlockShader bs;
+    bs.texture = &texture;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(bs, screen, {(37 << 16) + 0x8000, (90 << 16) + 0x8000}));
+    SDL_FreeSurface(screen);
+    screen = nullptr;
 }
 
 }  // namespace

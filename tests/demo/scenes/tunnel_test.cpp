@@ -14,6 +14,7 @@
 #include "demo/scenes/tunnel.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
+#include "clipped_draw.h"
 #include "test_support.h"
 
 namespace {
@@ -404,6 +405,19 @@ TEST(TunnelFrame, CoversTheWholeViewButTinyClippedTrianglesOnTheTopRow)
     // And a drawn neighbour is held by a triangle big enough.
     const std::vector<int64_t> beside = areas_covering(53570, 245, 0);
     EXPECT_TRUE(std::any_of(beside.begin(), beside.end(), [](int64_t a) { return a >= 16; }));
+}
+
+// Both texture coordinates reach the vertices clipping makes: texel (37, 90)
+// everywhere.
+TEST(TunnelShaders, ClippedTriangleOfOneTexelStaysOneTexel)
+{
+    screen = demo_test::rgb565_surface(320, 240);
+    demo::SurfaceHolder texture(demo_test::distinct_texel_surface(TEXTURE_SIZE, TEXTURE_SIZE));
+    BlockShader bs;
+    bs.texture = &texture;
+    EXPECT_TRUE(demo_test::keeps_one_colour_when_clipped(bs, screen, {(2 * 37 + 1) << 16, (2 * 90 + 1) << 16}));
+    SDL_FreeSurface(screen);
+    screen = nullptr;
 }
 
 }  // namespace

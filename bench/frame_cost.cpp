@@ -115,6 +115,9 @@ int check(const char* list, const workloads::Workload& w)
             }
         }
         std::fclose(f);
+        if (w.prepare) {
+            w.prepare(clock);
+        }
         w.frame(clock);
         const uint64_t got = frame_hash(w.pixels());
         if (!found || got != expected) {
@@ -170,6 +173,9 @@ int main(int argc, char** argv)
     const long frames = argc - a == 3 ? std::strtol(argv[a + 2], nullptr, 10) : 1;
     w->set_up();
     for (long i = 0; i < frames; ++i) {
+        if (w->prepare) {
+            w->prepare(clock);
+        }
         frame_cost_mark();
         w->frame(clock);
         frame_cost_mark();

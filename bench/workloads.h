@@ -27,6 +27,10 @@ struct Workload {
     // What the scene does before its first frame. Runs once per process
     // (the scene's tables are converted in place); later calls do nothing.
     void (*set_up)();
+    // Brings what earlier frames leave behind to where the scene has it just
+    // before the frame at now (nullptr where a frame depends only on its
+    // clock value). Runs before every frame and is not part of its cost.
+    void (*prepare)(uint32_t now);
     // One frame's draw work at the absolute clock value now, the sequence's
     // clock in ms (a scene that animates on its elapsed time counts it from
     // where it starts in the normal sequence, as the frame-identity guard

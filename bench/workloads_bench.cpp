@@ -15,6 +15,11 @@ void frame(benchmark::State& state, const char* name)
     const uint32_t clock = w->clocks[state.range(0)];
     state.SetLabel("clock " + std::to_string(clock));
     for (auto _ : state) {
+        if (w->prepare) {
+            state.PauseTiming();
+            w->prepare(clock);
+            state.ResumeTiming();
+        }
         w->frame(clock);
         benchmark::DoNotOptimize(w->pixels()[0]);
         benchmark::ClobberMemory();
@@ -24,5 +29,8 @@ void frame(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(frame, tunnel, "tunnel")->DenseRange(0, 8);
 BENCHMARK_CAPTURE(frame, lava, "lava")->DenseRange(0, 8);
 BENCHMARK_CAPTURE(frame, zoom, "zoom")->Arg(0);
+BENCHMARK_CAPTURE(frame, model, "model")->DenseRange(0, 8);
+BENCHMARK_CAPTURE(frame, sprites, "sprites")->DenseRange(0, 8);
+BENCHMARK_CAPTURE(frame, particles, "particles")->DenseRange(0, 8);
 
 }  // namespace

@@ -46,6 +46,8 @@ void SDL_FreeSurface(SDL_Surface* surface);
 int SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
 // Whole surfaces of the same size only (both rectangles nullptr).
 int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+// RGB565, whatever the format says.
+Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b);
 // Surfaces in memory need no locking.
 int SDL_LockSurface(SDL_Surface* surface);
 void SDL_UnlockSurface(SDL_Surface* surface);

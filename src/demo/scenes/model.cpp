@@ -16,12 +16,6 @@ namespace {
 
 const demo::SceneTiming timing = {10000, 11000, 1000, 1, false};
 
-// The model turns -90 degrees per second about y on the absolute tick count.
-fix16 model_angle(uint32_t t)
-{
-    return demo::angle16(static_cast<float>(t) / -1000.0f * 90.0f);
-}
-
 }  // namespace
 
 void scene2()

@@ -98,4 +98,10 @@ struct BlockShader {
     void fragment(int, int, const int32_t*) {}  // the scene draws no lines or points
 };
 
+// The model turns -90 degrees per second about y on the absolute tick count.
+inline fix16 model_angle(uint32_t t)
+{
+    return demo::angle16(static_cast<float>(t) / -1000.0f * 90.0f);
+}
+
 }  // namespace

@@ -35,7 +35,6 @@ function(swdemo_check_armv4t)
               -DTARGET=${target} "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
               -P ${SWDEMO_ARMV4T_CHECK_SCRIPT}
       DEPENDS ${target}
-      COMMAND_EXPAND_LISTS
       VERBATIM)
   endforeach()
 endfunction()

@@ -64,7 +64,10 @@ const Case cases[] = {
 
 TEST(SurfaceFailure, EveryCreationIsCheckedAndReported)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each case forks from this parent, which has run no scene and made no
+    // surface, so every child starts afresh. (A style that re-executes the
+    // program cannot start it under qemu-arm, where the ARM build runs it.)
+    GTEST_FLAG_SET(death_test_style, "fast");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene_name) + ", creation " + std::to_string(c.failing_creation));
         EXPECT_EXIT(

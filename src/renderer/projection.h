@@ -20,10 +20,16 @@ namespace swr {
 inline void Renderer::pdiv_and_vt()
 {
     // One flag per batch vertex: shared vertices (from the vertex cache and
-    // from the clipper's fans) must be mapped exactly once. The renderer's
-    // own scratch, reserved for the largest batch.
-    projected.clear();
-    projected.resize(vertices.size(), 0);
+    // from the clipper's fans) must be mapped exactly once. Made on the first
+    // call and kept for the program's life with its capacity; it reserves the
+    // largest batch at once, so no later batch allocates.
+    static std::vector<int> already_processed = [] {
+        std::vector<int> flags;
+        flags.reserve(MAX_BATCH_VERTICES);
+        return flags;
+    }();
+    already_processed.clear();
+    already_processed.resize(vertices.size(), 0);
 
     using fixed_raw::add;
     using fixed_raw::mul32;
@@ -32,7 +38,7 @@ inline void Renderer::pdiv_and_vt()
     const std::size_t n = indices.size();
     for (std::size_t i = 0; i < n; ++i) {
         const int k = indices[i];
-        if (k < 0 || projected[k] != 0)
+        if (k < 0 || already_processed[k] != 0)
             continue;
         Vertex& v = vertices[k];
 
@@ -51,7 +57,7 @@ inline void Renderer::pdiv_and_vt()
         v.y = sub(viewport_center_y, mul32(viewport_half_height, ny)) >> 12;
         v.z = add(depth_center, fixed_raw::mul<16>(nz, depth_half));
 
-        projected[k] = 1;
+        already_processed[k] = 1;
     }
 }
 

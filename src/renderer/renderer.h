@@ -76,7 +76,6 @@ public:
         vertices.reserve(MAX_BATCH_VERTICES);
         indices.reserve(MAX_BATCH_INDICES);
         outcodes.reserve(TRIANGLE_BATCH);
-        projected.reserve(MAX_BATCH_VERTICES);
     }
 
     // --- set-up: stores only, read at draw time -------------------------
@@ -209,10 +208,8 @@ public:
 
 private:
     // Per-batch scratch, emptied and refilled by every batch, keeping its
-    // capacity like the batch vectors: the clipper's outcode of each vertex
-    // and the projection's flag of each vertex already mapped.
+    // capacity like the batch vectors: the clipper's outcode of each vertex.
     std::vector<int> outcodes;
-    std::vector<int> projected;
 
     inline int compute_outcodes();
     inline void hand_over_triangle(std::size_t i);

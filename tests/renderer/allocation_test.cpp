@@ -1,5 +1,5 @@
 // A draw allocates nothing: the renderer reserves what its largest batch can
-// need when it is made. This program replaces the global allocation
+// need when it is made, and the projection its flags on the first draw. This program replaces the global allocation
 // functions and counts the calls made while draws run.
 #include "renderer/renderer.h"
 
@@ -167,6 +167,14 @@ TEST(Allocation, NoDrawAllocatesOnceTheRendererIsMade)
         {"points inside", &swr::Renderer::draw_points, &scene.inside_points},
         {"points clipped", &swr::Renderer::draw_points, &scene.clipped_points},
     };
+    // The projection makes its flags, for the largest batch, on the first
+    // draw in the process; from then on no draw of any kind allocates.
+    allocations = 0;
+    counting = true;
+    r.draw_points(1, scene.inside_points.data());
+    counting = false;
+    EXPECT_LE(allocations, 1) << "first draw";
+
     for (int round = 0; round < 2; ++round) {
         for (const Draw& d : draws) {
             allocations = 0;

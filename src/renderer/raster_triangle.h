@@ -24,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "renderer/detail/fixinv.h"
@@ -54,6 +55,59 @@ inline void fill_block(Rasterizer::FragmentData (&frag)[8][8], int32_t tl, int32
         l = fixed_raw::add(l, dl);
         r = fixed_raw::add(r, dr);
     }
+}
+
+// All interpolated values of a block: lane 0 is z when depth is set, the
+// other lanes are varyings 0, 1, ... in order, as they follow each other in
+// FragmentData; corner values tl, tr, bl, br per lane. Every lane gets
+// exactly what fill_block gives it. Where the compiler offers 4-lane integer
+// vectors (the desktop's SSE2) up to four lanes are stepped together and
+// each fragment's lanes are stored at once; elsewhere (the handheld's ARM)
+// lane by lane, where the scalar steps are already as short as they go.
+template <int L, bool depth>
+inline void fill_lanes(Rasterizer::FragmentData (&frag)[8][8], const int32_t (&tl)[L],
+                       const int32_t (&tr)[L], const int32_t (&bl)[L], const int32_t (&br)[L])
+{
+#if defined(__GNUC__) && defined(__SSE2__)
+    if constexpr (L <= 4) {
+        // Wrapping sums in unsigned lanes; the steps are arithmetic shifts of
+        // the differences read as signed lanes, as in fill_block.
+        typedef uint32_t u32x4 __attribute__((vector_size(16)));
+        typedef int32_t i32x4 __attribute__((vector_size(16)));
+        u32x4 vtl = {}, vtr = {}, vbl = {}, vbr = {};
+        for (int j = 0; j < L; ++j) {
+            vtl[j] = static_cast<uint32_t>(tl[j]);
+            vtr[j] = static_cast<uint32_t>(tr[j]);
+            vbl[j] = static_cast<uint32_t>(bl[j]);
+            vbr[j] = static_cast<uint32_t>(br[j]);
+        }
+        const u32x4 dl = (u32x4)((i32x4)(vbl - vtl) >> 3);
+        const u32x4 dr = (u32x4)((i32x4)(vbr - vtr) >> 3);
+        u32x4 l = vtl;
+        u32x4 r = vtr;
+        constexpr std::size_t first =
+            depth ? offsetof(Rasterizer::FragmentData, z) : offsetof(Rasterizer::FragmentData, varyings);
+        for (int row = 0; row < 8; ++row) {
+            const u32x4 st = (u32x4)((i32x4)(r - l) >> 3);
+            u32x4 v = l;
+            for (int c = 0; c < 8; ++c) {
+                std::memcpy(reinterpret_cast<unsigned char*>(&frag[row][c]) + first, &v, 4 * L);
+                v += st;
+            }
+            l += dl;
+            r += dr;
+        }
+        return;
+    }
+#endif
+    int j = 0;
+    if constexpr (depth) {
+        fill_block(frag, tl[0], tr[0], bl[0], br[0], [](Rasterizer::FragmentData& f) -> int32_t& { return f.z; });
+        j = 1;
+    }
+    for (int i = 0; j + i < L; ++i)
+        fill_block(frag, tl[j + i], tr[j + i], bl[j + i], br[j + i],
+                   [i](Rasterizer::FragmentData& f) -> int32_t& { return f.varyings[i]; });
 }
 
 // Marks the pixels of a block that lie outside any of the N given edges, in
@@ -193,31 +247,36 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
         cw_tr = detail::fixinv_sat<16>(w_tr);
         cw_br = detail::fixinv_sat<16>(w_br);
 
+        // Corner values of every interpolated value, z first when present.
+        constexpr int kLanes = kVaryings + (kDepth ? 1 : 0);
+        constexpr int kFirst = kDepth ? 1 : 0;
+        int32_t l_tl[kLanes > 0 ? kLanes : 1], l_tr[kLanes > 0 ? kLanes : 1];
+        int32_t l_bl[kLanes > 0 ? kLanes : 1], l_br[kLanes > 0 ? kLanes : 1];
         if constexpr (kDepth) {
-            const int32_t z_tl = zplane.at_block(bx, by);
-            const int32_t z_tr = add(z_tl, zplane.gx8);
-            const int32_t z_br = add(z_tr, zplane.gy8);
-            const int32_t z_bl = sub(z_br, zplane.gx8);
-            detail::fill_block(frag, z_tl, z_tr, z_bl, z_br, [](FragmentData& f) -> int32_t& { return f.z; });
+            l_tl[0] = zplane.at_block(bx, by);
+            l_tr[0] = add(l_tl[0], zplane.gx8);
+            l_br[0] = add(l_tr[0], zplane.gy8);
+            l_bl[0] = sub(l_br[0], zplane.gx8);
         }
         for (int i = 0; i < kVaryings; ++i) {
             const detail::Plane& p = vplane[i];
             const int32_t v_tl = p.at_block(bx, by);
             const int32_t v_tr = add(v_tl, p.gx8);
             const int32_t v_br = add(v_tr, p.gy8);
-            int32_t c_tl, c_bl;
             if (carried) {
-                c_tl = vc_tr[i];
-                c_bl = vc_br[i];
+                l_tl[kFirst + i] = vc_tr[i];
+                l_bl[kFirst + i] = vc_br[i];
             } else {
-                c_tl = fixed_raw::mul<16>(v_tl, cw_tl);
-                c_bl = fixed_raw::mul<16>(sub(v_br, p.gx8), cw_bl);
+                l_tl[kFirst + i] = fixed_raw::mul<16>(v_tl, cw_tl);
+                l_bl[kFirst + i] = fixed_raw::mul<16>(sub(v_br, p.gx8), cw_bl);
             }
             vc_tr[i] = fixed_raw::mul<16>(v_tr, cw_tr);
             vc_br[i] = fixed_raw::mul<16>(v_br, cw_br);
-            detail::fill_block(frag, c_tl, vc_tr[i], c_bl, vc_br[i],
-                               [i](FragmentData& f) -> int32_t& { return f.varyings[i]; });
+            l_tr[kFirst + i] = vc_tr[i];
+            l_br[kFirst + i] = vc_br[i];
         }
+        if constexpr (kLanes > 0)
+            detail::fill_lanes<kLanes, kDepth>(frag, l_tl, l_tr, l_bl, l_br);
         carried = true;
     };
 

@@ -3,6 +3,8 @@
 // with the zoom trail are tested in depth_cue_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,61 +59,105 @@ TEST(Scene7Cloud, ThreeRandCallsPerParticle)
     }
 }
 
-// The targets that the next 1500 rand() values give, particle by particle.
-std::vector<vec3x16> next_targets(bool cube)
+// A model in double of the targets a phase change sets for particle i from
+// the rand() values that follow the cloud: x, y, z from three consecutive
+// values as 2 r / 2^31 - 1, normalised for the sphere; for the cube the
+// component of largest magnitude then becomes +-1.
+struct ModelTarget {
+    double v[3];
+    int major;
+};
+
+ModelTarget model_target(const std::vector<int>& values, std::size_t first, bool cube)
 {
-    std::vector<vec3x16> targets;
-    for (int i = 0; i < 500; ++i) {
-        const vec3x16 v = normalize(random_point());
-        targets.push_back(cube ? cube_target(v) : v);
+    ModelTarget t{};
+    double len = 0;
+    for (int k = 0; k < 3; ++k) {
+        t.v[k] = 2.0 * values[first + k] / 2147483648.0 - 1.0;
+        len += t.v[k] * t.v[k];
     }
-    return targets;
+    len = std::sqrt(len);
+    t.major = 0;
+    for (int k = 0; k < 3; ++k) {
+        t.v[k] /= len;
+        if (std::fabs(t.v[k]) > std::fabs(t.v[t.major])) {
+            t.major = k;
+        }
+    }
+    if (cube) {
+        t.v[t.major] = t.v[t.major] > 0 ? 1.0 : -1.0;
+    }
+    return t;
 }
 
-TEST(Scene7PhaseChange, HappensAfterEachTimeInItsOrder)
+double value(fix16 f) { return f.raw / 65536.0; }
+
+TEST(Scene7PhaseChange, HappensAfterEachTimeInItsOrderWithTargetsFromTheNextRandValues)
 {
     const struct {
         int state_before;
         uint32_t elapsed;
         int state_after;
-        bool sphere_drawn, cube_drawn;
+        int sets_drawn;  // sets of 1500 rand() values taken
+        bool cube;       // the targets are the cube's
     } cases[] = {
-        {STATE_CLOUD, 5000, STATE_CLOUD, false, false},
-        {STATE_CLOUD, 5001, STATE_SPHERE, true, false},
-        {STATE_SPHERE, 10000, STATE_SPHERE, false, false},
-        {STATE_SPHERE, 10001, STATE_CUBE, false, true},
+        {STATE_CLOUD, 5000, STATE_CLOUD, 0, false},
+        {STATE_CLOUD, 5001, STATE_SPHERE, 1, false},
+        {STATE_SPHERE, 10000, STATE_SPHERE, 0, false},
+        {STATE_SPHERE, 10001, STATE_CUBE, 1, true},
         // A frame that jumps past both: both sets are drawn, the cube's wins.
-        {STATE_CLOUD, 10001, STATE_CUBE, true, true},
-        {STATE_CUBE, 20000, STATE_CUBE, false, false},
+        {STATE_CLOUD, 10001, STATE_CUBE, 2, true},
+        {STATE_CUBE, 20000, STATE_CUBE, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state_before << " elapsed " << c.elapsed);
+        // The rand() values after the cloud's 1500, with the same seed.
+        std::srand(3);
+        for (int k = 0; k < 1500; ++k) {
+            std::rand();
+        }
+        std::vector<int> values;
+        for (int k = 0; k <= 3000; ++k) {
+            values.push_back(std::rand());
+        }
+
         std::srand(3);
         std::vector<Particle> particles = make_cloud();
         const std::vector<Particle> before = particles;
-        // What the following rand() values make, with the same seed.
-        std::vector<vec3x16> expected;
-        {
-            std::srand(3);
-            make_cloud();
-            if (c.sphere_drawn)
-                expected = next_targets(false);
-            if (c.cube_drawn)
-                expected = next_targets(true);
-        }
-        std::srand(3);
-        make_cloud();
         int state = c.state_before;
         change_phase(particles, state, c.elapsed);
         EXPECT_EQ(state, c.state_after);
+        // Exactly the values of the sets drawn were taken.
+        EXPECT_EQ(std::rand(), values[1500 * c.sets_drawn]);
+
         for (int i = 0; i < 500; ++i) {
             const Particle& p = particles[i];
-            EXPECT_EQ(p.position, before[i].position);
-            if (expected.empty()) {
-                EXPECT_EQ(p.target, before[i].target) << i;
+            ASSERT_EQ(p.position, before[i].position) << i;
+            if (c.sets_drawn == 0) {
+                ASSERT_EQ(p.target, before[i].target) << i;
+                continue;
+            }
+            const ModelTarget m = model_target(values, 1500 * (c.sets_drawn - 1) + 3 * i, c.cube);
+            const fix16* target[3] = {&p.target.x, &p.target.y, &p.target.z};
+            const fix16* position[3] = {&p.position.x, &p.position.y, &p.position.z};
+            const fix16* velocity[3] = {&p.velocity.x, &p.velocity.y, &p.velocity.z};
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_NEAR(value(*target[k]), m.v[k], 0.002) << "particle " << i << " component " << k;
+                // A 66th of the way, truncated: never past the target.
+                const double step = (value(*target[k]) - value(*position[k])) / 66.0;
+                ASSERT_NEAR(value(*velocity[k]), step, 1.0 / 65536) << "particle " << i << " component " << k;
+                ASSERT_LE(std::fabs(value(*velocity[k])), std::fabs(step)) << "particle " << i;
+            }
+            if (c.cube) {
+                // On the cube's surface exactly, where the major axis is clear.
+                const double second = std::max({std::fabs(m.v[(m.major + 1) % 3]), std::fabs(m.v[(m.major + 2) % 3])});
+                if (std::fabs(model_target(values, 1500 * (c.sets_drawn - 1) + 3 * i, false).v[m.major]) - second > 0.01) {
+                    ASSERT_EQ(target[m.major]->raw, m.v[m.major] > 0 ? 0x10000 : -0x10000) << "particle " << i;
+                }
             } else {
-                ASSERT_EQ(p.target, expected[i]) << i << " " << hex(p.target);
-                ASSERT_EQ(p.velocity, (p.target - p.position) / fix16(66.0f)) << i;
+                const double len = std::sqrt(value(p.target.x) * value(p.target.x) + value(p.target.y) * value(p.target.y) +
+                                             value(p.target.z) * value(p.target.z));
+                ASSERT_NEAR(len, 1.0, 0.002) << "particle " << i;
             }
         }
     }

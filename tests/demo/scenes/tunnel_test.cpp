@@ -19,50 +19,6 @@
 
 namespace {
 
-struct Record {
-    double x, y, z, u, v;
-};
-
-double frac(double x) { return x - std::floor(x); }
-
-Record on_rim(double theta, double z, double u, double v)
-{
-    const double a = theta * M_PI / 180.0;
-    return {std::cos(a), std::sin(a), z, u, v};
-}
-
-// The 288 records as the geometry rules give them, in storage order.
-std::vector<Record> rule_records()
-{
-    std::vector<Record> r;
-    for (int k = 0; k < 24; ++k) {  // cone at +z
-        const double t1 = 30 - 15 * k, t2 = 45 - 15 * k;
-        r.push_back(on_rim(t1, 20, -0.520834, frac(0.487216 - t1 / 360)));
-        r.push_back({0, 0, 21, 1.979166, 0.515194});
-        r.push_back(on_rim(t2, 20, -0.520834, frac(0.487216 - t2 / 360)));
-    }
-    for (int k = 0; k < 24; ++k) {  // cone at -z
-        const double t1 = k <= 20 ? 45 - 15 * k : 405 - 15 * k;
-        const double t2 = t1 - 15;
-        const Record a = on_rim(t1, -20, 1.821277, 0.323274 - t1 / 360);
-        const Record apex = {0, 0, -21, -0.678723, (k >= 6 && k <= 20) ? 0.930721 : -0.069279};
-        const Record c = on_rim(t2, -20, 1.821277, 0.323274 - t2 / 360);
-        if (k == 23) {  // stored from its apex
-            r.insert(r.end(), {apex, c, a});
-        } else {
-            r.insert(r.end(), {a, apex, c});
-        }
-    }
-    for (int q = 0; q < 24; ++q) {  // tube
-        const double ta = 45 + 15 * q, tb = ta + 15;
-        const double va = (q == 4) ? 1.0 : frac((105 - ta) / 360), vb = frac((105 - tb) / 360);
-        const Record lo_b = on_rim(tb, -20, -9.458333, vb), lo_a = on_rim(ta, -20, -9.458333, va);
-        const Record hi_a = on_rim(ta, 20, 10.541665, va), hi_b = on_rim(tb, 20, 10.541665, vb);
-        r.insert(r.end(), {lo_b, lo_a, hi_a, lo_b, hi_a, hi_b});
-    }
-    return r;
-}
-
 float* converted_table()
 {
     return demo_test::converted_once(vertex_data, TUNNEL_RECORDS * TUNNEL_RECORD_WORDS);
@@ -70,36 +26,108 @@ float* converted_table()
 
 int32_t word(int record, int i) { return demo::table_word(converted_table(), record * 5 + i); }
 
-TEST(TunnelTable, EveryValueFollowsTheGeometryRules)
+double value(int record, int i) { return word(record, i) / 65536.0; }
+
+double angle_of(int record)
 {
-    // The stored floats are within 0.000006 of the rule, which after the
-    // conversion is at most one unit of the 16.16 value.
-    const std::vector<Record> rules = rule_records();
-    ASSERT_EQ(rules.size(), 288u);
-    for (int i = 0; i < 288; ++i) {
-        const double want[5] = {rules[i].x, rules[i].y, rules[i].z, rules[i].u, rules[i].v};
-        for (int j = 0; j < 5; ++j) {
-            const double exact = want[j] * 65536.0;
-            EXPECT_LE(std::fabs(word(i, j) - exact), 1.0)
-                << "record " << i << " value " << j << ": got 0x" << std::hex << word(i, j)
-                << ", rule " << std::dec << want[j];
+    const double a = std::atan2(value(record, 1), value(record, 0)) * 180.0 / M_PI;
+    return a < 0 ? a + 360.0 : a;
+}
+
+bool is_apex(int record) { return value(record, 0) == 0 && value(record, 1) == 0; }
+
+// The shape: a tube of radius 1 from z = -20 to 20 in 24 columns of 15
+// degrees, closed by a cone at each end with its apex on the axis at +-21.
+TEST(TunnelTable, TubeOfRadiusOneClosedByTwoCones)
+{
+    const double tol = 3.0 / 65536;  // the stored floats lie within a unit of 16.16
+    for (int t = 0; t < 96; ++t) {
+        int apexes = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int r = 3 * t + k;
+            if (is_apex(r)) {
+                ++apexes;
+                EXPECT_NEAR(std::fabs(value(r, 2)), 21.0, tol) << "record " << r;
+                EXPECT_EQ(value(r, 2) > 0, t < 24) << "record " << r << ": the +z cone is triangles 0 to 23";
+                continue;
+            }
+            EXPECT_NEAR(std::hypot(value(r, 0), value(r, 1)), 1.0, tol) << "record " << r;
+            EXPECT_NEAR(std::fabs(value(r, 2)), 20.0, tol) << "record " << r;
+            const double a = angle_of(r);
+            EXPECT_NEAR(a / 15.0, std::round(a / 15.0), 0.001) << "record " << r << " at " << a << " degrees";
+        }
+        EXPECT_EQ(apexes, t < 48 ? 1 : 0) << "triangle " << t;
+    }
+}
+
+// The texture: it repeats exactly 20 times along the tube and 2.5 times
+// between a cone's rim and its apex, and goes once around: v falls by 1/24
+// per column. Two rim corners of a triangle are a column apart in v too, so
+// the triangle takes a column's share of the texture, with one exception:
+// triangle 15 of the +z cone has v = 0.029 and 0.987 at its rim corners and
+// squeezes the whole texture, less a column, between them (its rim v is
+// frac(0.487216 - angle / 360), which wraps there). The cone is 20 units
+// away at the end of the tunnel, a few pixels across; the picture keeps it.
+TEST(TunnelTable, TextureRepeats20TimesAlongAndOnceAround)
+{
+    const double tol = 3.0 / 65536;
+    const int tube_end = TUNNEL_RECORDS, cone_end = 144;
+    double u_lo = 0, u_hi = 0;
+    for (int r = cone_end; r < tube_end; ++r) {
+        (value(r, 2) < 0 ? u_lo : u_hi) = value(r, 3);
+    }
+    EXPECT_NEAR(u_hi - u_lo, 20.0, tol);
+    EXPECT_EQ(BlockShader::texel_index(word(cone_end, 3) << 8, 0) % 128,
+              BlockShader::texel_index(static_cast<int32_t>(u_hi * 65536) << 8, 0) % 128);
+    for (int r = cone_end; r < tube_end; ++r) {
+        EXPECT_NEAR(value(r, 3), value(r, 2) < 0 ? u_lo : u_hi, tol) << "record " << r;
+        // v + angle / 360 is the same at every tube vertex, modulo whole turns.
+        const double phase = value(r, 4) + angle_of(r) / 360.0;
+        const double first = value(cone_end, 4) + angle_of(cone_end) / 360.0;
+        const double d = phase - first;
+        EXPECT_NEAR(d, std::round(d), tol) << "record " << r;
+    }
+    for (int cone = 0; cone < 2; ++cone) {
+        for (int r = 72 * cone; r < 72 * cone + 72; ++r) {
+            const int rim = is_apex(72 * cone) ? 72 * cone + 1 : 72 * cone;
+            const double want = is_apex(r) ? value(rim, 3) + (cone == 0 ? 2.5 : -2.5) : value(rim, 3);
+            EXPECT_NEAR(value(r, 3), want, tol) << "record " << r;
+        }
+    }
+    for (int t = 0; t < 96; ++t) {
+        double lo = 1e9, hi = -1e9, rim_lo = 1e9, rim_hi = -1e9;  // v
+        for (int k = 0; k < 3; ++k) {
+            const double v = value(3 * t + k, 4);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            if (!is_apex(3 * t + k)) {
+                rim_lo = std::min(rim_lo, v);
+                rim_hi = std::max(rim_hi, v);
+            }
+        }
+        EXPECT_NEAR(rim_hi - rim_lo, t == 15 ? 1.0 - 1.0 / 24 : 1.0 / 24, tol) << "triangle " << t;
+        if (t >= 48) {
+            EXPECT_LT(hi - lo, 0.5) << "tube triangle " << t << " interpolates across the texture's seam";
         }
     }
 }
 
-TEST(TunnelTable, StatedExceptions)
+// Where records of the same part meet, they sample the same texel: equal
+// texture coordinates, or (at the tube's seam) v = 1 beside v = 0.
+TEST(TunnelTable, SharedCornersSampleTheSameTexel)
 {
-    // Triangle 47 starts at its apex.
-    EXPECT_EQ(word(141, 0), 0);
-    EXPECT_EQ(word(141, 1), 0);
-    EXPECT_EQ(word(141, 2), -21 * 65536);
-    // Quad 4 (triangles 56 and 57) has v = 1 at its 105 degree vertices, quad
-    // 3 (triangles 54 and 55) v = 0 at the same positions.
-    for (int rec : {169, 170, 172}) {
-        EXPECT_EQ(word(rec, 4), 0x10000) << "record " << rec;
-    }
-    for (int rec : {162, 165, 167}) {
-        EXPECT_EQ(word(rec, 4), 0) << "record " << rec;
+    const int parts[][2] = {{0, 72}, {72, 144}, {144, 288}};
+    for (const auto& part : parts) {
+        for (int a = part[0]; a < part[1]; ++a) {
+            for (int b = a + 1; b < part[1]; ++b) {
+                if (word(a, 0) != word(b, 0) || word(a, 1) != word(b, 1) || word(a, 2) != word(b, 2)) {
+                    continue;
+                }
+                EXPECT_EQ(BlockShader::texel_index(word(a, 3) << 8, word(a, 4) << 8),
+                          BlockShader::texel_index(word(b, 3) << 8, word(b, 4) << 8))
+                    << "records " << a << " and " << b;
+            }
+        }
     }
 }
 

@@ -188,34 +188,33 @@ TEST(Scene5Motion, FarClockSaturatesAsTheHandheldDoes)
               static_cast<int32_t>(655359.0f / 20.0f * 65536.0f));
 }
 
-vec4x16 corner(const mat4x16& m, int i)
-{
-    const vec4x16 p(fix16::from_raw(vertex_data[4 * i]), fix16::from_raw(vertex_data[4 * i + 1]),
-                      fix16::from_raw(0), fix16::from_raw(0x10000));
-    return m * p;
-}
-
-// With this projection P x (T x R) gives the same bits as (P x T) x R
-// (every other product term has a factor of 0 or exactly 1.0), so only the
-// order the scene uses is checked, through the shader's output.
-TEST(Scene5Motion, CornersLandWherePTimesTThenRPutsThem)
+// Each corner lands where the composition in double puts it: the quad's
+// corner turned by the spin rotation about its own centre, moved to the
+// sprite's centre, and mapped by the projection (the matrices as the
+// builders make them, tested with the math library). Turning about the
+// screen's origin instead, or by the inverse rotation, misses by many
+// pixels; the tolerance of 0.005 (under half a pixel) covers the products
+// in 16.16, where the projection's scale of 2 / 320 is only 409 raw units
+// and one unit lost in a product moves a corner by a sixth of a pixel.
+TEST(Scene5Motion, CornersLandOnTheQuadTurnedAboutTheSpritesCentre)
 {
     const mat4x16 p = sprite_projection();
     VertexShader vs;
     for (uint32_t t = 0; t < 200000; t += 997) {
         for (int i = 0; i < 3; ++i) {
             const SpriteMotion& m = sprite_motion[i];
-            const mat4x16 tr = sprite_translation(m, t);
+            const mat4x16 tr = sprite_translation(m, t);  // the centre, tested above
             const mat4x16 r = rotation_matrix(spin_angle(m, t), vec3x16(0.0f, 0.0f, 1.0f));
-            const mat4x16 pt_r = (p * tr) * r;
+            auto at = [](const mat4x16& mat, int row, int col) { return mat(row, col).raw / 65536.0; };
             vs.mvp = sprite_mvp(p, m, t);
             for (int c = 0; c < 4; ++c) {
+                const double qx = vertex_data[4 * c] / 65536.0, qy = vertex_data[4 * c + 1] / 65536.0;
+                const double x = at(tr, 0, 3) + at(r, 0, 0) * qx + at(r, 0, 1) * qy;
+                const double y = at(tr, 1, 3) + at(r, 1, 0) * qx + at(r, 1, 1) * qy;
                 swr::Rasterizer::Vertex out{};
                 vs.shade_vertex(&vertex_data[4 * c], out);
-                const vec4x16 want = corner(pt_r, c);
-                ASSERT_EQ(out.x, want.x.raw) << "t=" << t << " sprite " << i + 1 << " corner " << c;
-                ASSERT_EQ(out.y, want.y.raw) << "t=" << t << " sprite " << i + 1 << " corner " << c;
-                ASSERT_EQ(out.z, want.z.raw);
+                ASSERT_NEAR(out.x / 65536.0, at(p, 0, 0) * x + at(p, 0, 3), 0.005) << "t=" << t << " sprite " << i + 1 << " corner " << c;
+                ASSERT_NEAR(out.y / 65536.0, at(p, 1, 1) * y + at(p, 1, 3), 0.005) << "t=" << t << " sprite " << i + 1 << " corner " << c;
                 ASSERT_EQ(out.w, 0x10000);  // orthographic: w stays 1.0
                 ASSERT_EQ(out.varyings[0], vertex_data[4 * c + 2] << 8);
                 ASSERT_EQ(out.varyings[1], vertex_data[4 * c + 3] << 8);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -16,63 +17,110 @@
 
 namespace {
 
-uint32_t bits(float f)
+// The room: six walls of two triangles on the faces of the cube -1 .. 1,
+// each showing the whole texture once (u and v 0 or 1, the two triangles
+// splitting the unit square), continuous across its diagonal, and none
+// mirrored: seen from inside, (u, v) turns the same way on every triangle.
+// After the conversion every coordinate is within one raw unit of +-1.0.
+TEST(Scene4Tables, EveryWallShowsTheTextureOnceTheSameWayRound)
 {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
+    float cube[180];
+    std::memcpy(cube, cube_vertices, sizeof cube);
+    demo::convert_to_fixed(cube, 180);
+    auto word = [&cube](int record, int k) { return demo::table_word(cube, 5 * record + k); };
+    for (int wall = 0; wall < 6; ++wall) {
+        SCOPED_TRACE(testing::Message() << "wall " << wall);
+        // The wall's axis: the coordinate all six records share.
+        int axis = -1;
+        for (int k = 0; k < 3; ++k) {
+            bool same = true;
+            for (int r = 6 * wall; r < 6 * wall + 6; ++r) {
+                same = same && std::abs(word(r, k) - word(6 * wall, k)) <= 1;
+            }
+            if (same) {
+                axis = k;
+            }
+        }
+        ASSERT_GE(axis, 0);
+        double uv_area = 0;
+        for (int t = 2 * wall; t < 2 * wall + 2; ++t) {
+            double p[3][3], uv[3][2];
+            for (int c = 0; c < 3; ++c) {
+                const int r = 3 * t + c;
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_LE(std::abs(std::abs(word(r, k)) - 65536), 1) << "record " << r;
+                    p[c][k] = word(r, k) / 65536.0;
+                }
+                for (int k = 0; k < 2; ++k) {
+                    ASSERT_TRUE(word(r, 3 + k) == 0 || word(r, 3 + k) == 65536) << "record " << r;
+                    uv[c][k] = word(r, 3 + k) / 65536.0;
+                }
+                // Corners that meet carry the same texture coordinates.
+                for (int q = 6 * wall; q < r; ++q) {
+                    bool meet = true;
+                    for (int k = 0; k < 3; ++k) {
+                        meet = meet && std::abs(word(q, k) - word(r, k)) <= 1;
+                    }
+                    if (meet) {
+                        EXPECT_EQ(word(q, 3), word(r, 3)) << "records " << q << " and " << r;
+                        EXPECT_EQ(word(q, 4), word(r, 4)) << "records " << q << " and " << r;
+                    }
+                }
+            }
+            // The triangle's turn seen from inside (against the wall's
+            // outward axis) and its turn in (u, v) agree.
+            const double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+            const double inside_turn = -n[axis] * p[0][axis];
+            const double uv_turn = (uv[1][0] - uv[0][0]) * (uv[2][1] - uv[0][1]) -
+                                   (uv[1][1] - uv[0][1]) * (uv[2][0] - uv[0][0]);
+            EXPECT_GT(inside_turn * uv_turn, 0.0) << "triangle " << t << " shows the texture mirrored";
+            uv_area += std::fabs(uv_turn) / 2;
+        }
+        EXPECT_DOUBLE_EQ(uv_area, 1.0);
+    }
+    for (int i = 0; i < 36; ++i) {
+        EXPECT_EQ(cube_indices[i], i);
+    }
 }
 
-TEST(Scene4Tables, StoredBitsAndConvertedValues)
+// The star: every corner on the grid of tenths, every record's normal of
+// unit length, at right angles to its triangle and pointing away from the
+// star's centre (0, 0, -0.1).
+TEST(Scene4Tables, StarNormalsAreOutwardUnitNormalsOfTheirTriangles)
 {
-    // Record fields as stored (floats) and after the in-place conversion.
-    float cube[180], star[432];
-    std::memcpy(cube, cube_vertices, sizeof cube);
+    float star[432];
     std::memcpy(star, star_vertices, sizeof star);
-    // record 2 is the corner (+++) of the wall y = +1, record 14 the corner (+-+) of y = -1
-    EXPECT_EQ(bits(cube[2 * 5 + 1]), 0x3F7FFFEFu);
-    EXPECT_EQ(bits(cube[14 * 5 + 0]), 0x3F7FFFEFu);
-    EXPECT_EQ(bits(cube[14 * 5 + 1]), 0xBF800008u);
-    // Star coordinates are the floats nearest the tenths, normal components
-    // 2/sqrt(5) and one of the two stored forms of 1/sqrt(5).
-    for (int i = 0; i < 432; ++i) {
-        const uint32_t m = bits(star[i]) & 0x7fffffffu;
-        const bool ok = i % 6 < 3 ? (m == 0 || m == bits(0.1f) || m == bits(0.2f) || m == bits(0.3f) ||
-                                     (m == bits(0.4f) && star[i] < 0))
-                                  : (m == 0 || m == 0x3F64F92Bu || m == 0x3EE4F93Cu || m == 0x3EE4F91Au);
-        EXPECT_TRUE(ok) << "value " << i << " bits 0x" << std::hex << bits(star[i]);
-    }
-    demo::convert_to_fixed(cube, 180);
     demo::convert_to_fixed(star, 432);
-    for (int i = 0; i < 36; ++i) {
-        const int32_t x = demo::table_word(cube, 5 * i), y = demo::table_word(cube, 5 * i + 1),
-                      z = demo::table_word(cube, 5 * i + 2);
-        if (x > 0 && y > 0 && z > 0) {
-            EXPECT_EQ(y, 65535) << "record " << i;
-            EXPECT_EQ(x, 65536);
-        } else if (x > 0 && y < 0 && z > 0) {
-            EXPECT_EQ(x, 65535) << "record " << i;
-            EXPECT_EQ(y, -65536) << "record " << i;
-        } else {
-            EXPECT_TRUE((x == 65536 || x == -65536) && (y == 65536 || y == -65536)) << "record " << i;
+    auto value = [&star](int record, int k) { return demo::table_word(star, 6 * record + k) / 65536.0; };
+    for (int t = 0; t < 24; ++t) {
+        double p[3][3];
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                p[c][k] = value(3 * t + c, k);
+                EXPECT_NEAR(p[c][k] * 10, std::round(p[c][k] * 10), 0.0002) << "record " << 3 * t + c;
+            }
         }
-        for (int k = 3; k < 5; ++k) {
-            const int32_t uv = demo::table_word(cube, 5 * i + k);
-            EXPECT_TRUE(uv == 0 || uv == 65536) << "record " << i;
+        for (int c = 0; c < 3; ++c) {
+            const int r = 3 * t + c;
+            const double n[3] = {value(r, 3), value(r, 4), value(r, 5)};
+            EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0, 0.0002) << "record " << r;
+            double along_edges[2] = {0, 0}, outward = 0;
+            for (int k = 0; k < 3; ++k) {
+                along_edges[0] += n[k] * (p[1][k] - p[0][k]);
+                along_edges[1] += n[k] * (p[2][k] - p[0][k]);
+                const double centre = k == 2 ? -0.1 : 0.0;
+                outward += n[k] * ((p[0][k] + p[1][k] + p[2][k]) / 3 - centre);
+            }
+            EXPECT_NEAR(along_edges[0], 0.0, 0.0002) << "record " << r;
+            EXPECT_NEAR(along_edges[1], 0.0, 0.0002) << "record " << r;
+            EXPECT_GT(outward, 0.0) << "record " << r;
         }
     }
     for (int i = 0; i < 72; ++i) {
         EXPECT_EQ(star_indices[i], i);
-        if (i < 36) {
-            EXPECT_EQ(cube_indices[i], i);
-        }
-    }
-    for (int i = 0; i < 72 * 6; ++i) {
-        const int32_t v = demo::table_word(star, i);
-        const int32_t m = v < 0 ? -v : v;
-        const bool ok = i % 6 < 3 ? (m == 0 || m == 6553 || m == 13107 || m == 19660 || m == 26214)
-                                  : (m == 0 || m == 58617 || m == 29308);
-        EXPECT_TRUE(ok) << "value " << i << " = " << v;
     }
 }
 

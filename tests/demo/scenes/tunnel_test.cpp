@@ -77,8 +77,8 @@ TEST(TunnelTable, TextureRepeats20TimesAlongAndOnceAround)
         (value(r, 2) < 0 ? u_lo : u_hi) = value(r, 3);
     }
     EXPECT_NEAR(u_hi - u_lo, 20.0, tol);
-    EXPECT_EQ(BlockShader::texel_index(word(cone_end, 3) << 8, 0) % 128,
-              BlockShader::texel_index(static_cast<int32_t>(u_hi * 65536) << 8, 0) % 128);
+    EXPECT_EQ(BlockShader::texel_index(demo::pack_varying(word(cone_end, 3)), 0) % 128,
+              BlockShader::texel_index(demo::pack_varying(static_cast<int32_t>(u_hi * 65536)), 0) % 128);
     for (int r = cone_end; r < tube_end; ++r) {
         EXPECT_NEAR(value(r, 3), value(r, 2) < 0 ? u_lo : u_hi, tol) << "record " << r;
         // v + angle / 360 is the same at every tube vertex, modulo whole turns.
@@ -123,8 +123,8 @@ TEST(TunnelTable, SharedCornersSampleTheSameTexel)
                 if (word(a, 0) != word(b, 0) || word(a, 1) != word(b, 1) || word(a, 2) != word(b, 2)) {
                     continue;
                 }
-                EXPECT_EQ(BlockShader::texel_index(word(a, 3) << 8, word(a, 4) << 8),
-                          BlockShader::texel_index(word(b, 3) << 8, word(b, 4) << 8))
+                EXPECT_EQ(BlockShader::texel_index(demo::pack_varying(word(a, 3)), demo::pack_varying(word(a, 4))),
+                          BlockShader::texel_index(demo::pack_varying(word(b, 3)), demo::pack_varying(word(b, 4))))
                     << "records " << a << " and " << b;
             }
         }

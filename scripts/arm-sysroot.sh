@@ -78,7 +78,8 @@ for deb in "$work"/debs/*.deb; do
   dpkg-deb -x "$deb" "$sysroot"
 done
 
-# The toolchain's shared objects, where the dynamic loader looks first.
+# The toolchain's shared objects go to /lib: the program's interpreter is
+# /lib/ld-linux.so.3, and /lib is on the loader's default search path.
 mkdir -p "$sysroot/lib"
 for p in "${toolchain[@]}"; do
   dpkg -L "$p" | grep -E "^/usr/$triplet/lib/[^/]*\.so(\.[0-9]+)*$|^/usr/$triplet/lib/ld-linux\.so\.3$" |

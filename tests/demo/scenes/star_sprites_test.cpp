@@ -22,7 +22,7 @@ using demo_test::hex;
 // ---------------------------------------------------------------------------
 // sadd
 
-TEST(Scene5Sadd, KnownValues)
+TEST(Scene5Sadd, HandWorkedSumsSaturateAndCarry)
 {
     struct Case {
         uint16_t a, b, expected;
@@ -80,7 +80,7 @@ uint16_t pixel(uint32_t r, uint32_t g, uint32_t b)
 // red, so every pair of blue and green values is tried against a set of red
 // pairs around red's limits, and every pair of red and green values against a
 // set of blue pairs that do and do not carry.
-TEST(Scene5Sadd, MatchesThePerChannelTable)
+TEST(Scene5Sadd, MatchesAModelOfTheChannelSums)
 {
     const uint32_t red_pairs[][2] = {{0, 0}, {0, 1}, {1, 0}, {5, 9}, {15, 16}, {16, 15}, {0, 31},
                                      {30, 0}, {31, 0}, {16, 16}, {20, 30}, {31, 31}};

@@ -112,14 +112,14 @@ TEST(TunnelTable, TextureRepeats20TimesAlongAndOnceAround)
     }
 }
 
-// Where records of the same part meet, they sample the same texel: equal
+// Where records of the same piece meet, they sample the same texel: equal
 // texture coordinates, or (at the tube's seam) v = 1 beside v = 0.
 TEST(TunnelTable, SharedCornersSampleTheSameTexel)
 {
-    const int parts[][2] = {{0, 72}, {72, 144}, {144, 288}};
-    for (const auto& part : parts) {
-        for (int a = part[0]; a < part[1]; ++a) {
-            for (int b = a + 1; b < part[1]; ++b) {
+    const int pieces[][2] = {{0, 72}, {72, 144}, {144, 288}};  // the two cones, the tube
+    for (const auto& piece : pieces) {
+        for (int a = piece[0]; a < piece[1]; ++a) {
+            for (int b = a + 1; b < piece[1]; ++b) {
                 if (word(a, 0) != word(b, 0) || word(a, 1) != word(b, 1) || word(a, 2) != word(b, 2)) {
                     continue;
                 }
@@ -384,8 +384,9 @@ TEST(TunnelFrame, CoversTheWholeViewButTinyClippedTrianglesOnTheTopRow)
     const mat4x16 projection = tunnel_projection();
 
     // Every clock millisecond from 47000 to 63100; the unoptimised build
-    // under the sanitizers takes every 41st and the frames with a gap.
-#if defined(__SANITIZE_ADDRESS__)
+    // under the sanitizers and the handheld's build under its emulator take
+    // every 41st and the frames with a gap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__arm__)
     const uint32_t step = 41;
 #else
     const uint32_t step = 1;

@@ -43,20 +43,24 @@ TEST(Scene7Abs, NegatesTheRawValue)
     EXPECT_EQ(abs(raw(INT32_MIN)).raw, INT32_MIN);  // wraps, and is not UB
 }
 
-// The start cloud draws three rand() values per particle, x then y then z.
-TEST(Scene7Cloud, ThreeRandCallsPerParticle)
+// The start cloud draws three rand() values per particle, x then y then z,
+// each scaled to -1 .. 1 as 2 r / 2^31 - 1 (within two units of 16.16), and
+// every particle rests where it starts.
+TEST(Scene7Cloud, ThreeRandCallsPerParticleScaledToTheUnitCube)
 {
     std::srand(7);
     const std::vector<Particle> cloud = make_cloud();
+    const int next_after_cloud = std::rand();
     std::srand(7);
     ASSERT_EQ(cloud.size(), 500u);
     for (const Particle& p : cloud) {
-        const int32_t x = fixrand_from(std::rand()).raw * 2 - 0x10000;
-        const int32_t y = fixrand_from(std::rand()).raw * 2 - 0x10000;
-        const int32_t z = fixrand_from(std::rand()).raw * 2 - 0x10000;
-        ASSERT_EQ(p.position, rawv(x, y, z)) << hex(p.position);
+        for (const fix16* c : {&p.position.x, &p.position.y, &p.position.z}) {
+            const double want = 2.0 * std::rand() / 2147483648.0 - 1.0;
+            ASSERT_NEAR(c->raw / 65536.0, want, 2.0 / 65536) << hex(p.position);
+        }
         ASSERT_EQ(p.target, p.position);
     }
+    EXPECT_EQ(std::rand(), next_after_cloud);
 }
 
 // A model in double of the targets a phase change sets for particle i from

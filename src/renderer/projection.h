@@ -43,7 +43,7 @@ inline void Renderer::pdiv_and_vt()
         Vertex& v = vertices[k];
 
         // 1/w with 16 fraction bits; 0x7fffffff for w = 0.
-        const int32_t inv = detail::fixinv_sat<16>(v.w);
+        const int32_t inv = detail::fixinv<16>(v.w);
 
         // Normalised coordinates, 16.16: full 64-bit products, arithmetic
         // shift, low 32 bits kept.

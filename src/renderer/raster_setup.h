@@ -39,7 +39,7 @@ struct Plane {
 // Plane through the vertex values q1, q2, q3 of a triangle with 28.4 vertex
 // positions (x1, y1), edge deltas dx1 = X1 - X2, dy1 = Y1 - Y2,
 // dx3 = X3 - X1, dy3 = Y3 - Y1, doubled area `area` (8 fraction bits) and
-// inv = fixinv_sat<8>(area), about 2^32 / area.
+// inv = fixinv<8>(area), about 2^32 / area.
 //
 // q(X, Y) = q1 - (A (X - X1) + B (Y - Y1)) / area, evaluated as products with
 // -inv. Bit budget: A and B are products of a 28.4 delta and a 32-bit value

@@ -5,8 +5,8 @@
 // shifts the same way):
 //   X, Y, edge deltas DX, DY           28.4 (1/16 pixel)
 //   doubled area, edge-function values  8 fraction bits (1/256 pixel^2)
-//   inverse area                        about 2^32 / area (fixinv_sat<8>)
-//   1/w of a vertex                     16.16 (fixinv_sat<16> of w)
+//   inverse area                        about 2^32 / area (fixinv<8>)
+//   1/w of a vertex                     16.16 (fixinv<16> of w)
 //   1/w plane                           20 fraction bits
 //   w at a block corner                 12 fraction bits
 //   varying / w at a vertex             24, the varying's own format
@@ -199,10 +199,10 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     }
 
     // Reciprocals: area >= 16 here, so inv > 0.
-    const int32_t inv = detail::fixinv_sat<8>(area);
-    const int32_t iw1 = detail::fixinv_sat<16>(p1.w);
-    const int32_t iw2 = detail::fixinv_sat<16>(p2.w);
-    const int32_t iw3 = detail::fixinv_sat<16>(p3.w);
+    const int32_t inv = detail::fixinv<8>(area);
+    const int32_t iw1 = detail::fixinv<16>(p1.w);
+    const int32_t iw2 = detail::fixinv<16>(p2.w);
+    const int32_t iw3 = detail::fixinv<16>(p3.w);
 
     auto plane = [&](int32_t q1, int32_t q2, int32_t q3) {
         return detail::setup_plane(q1, q2, q3, x1, y1, dx[0], dy[0], dx[2], dy[2], area, inv);
@@ -241,11 +241,11 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
             cw_tl = cw_tr;
             cw_bl = cw_br;
         } else {
-            cw_tl = detail::fixinv_sat<16>(w_tl);
-            cw_bl = detail::fixinv_sat<16>(sub(w_br, wplane.gx8));
+            cw_tl = detail::fixinv<16>(w_tl);
+            cw_bl = detail::fixinv<16>(sub(w_br, wplane.gx8));
         }
-        cw_tr = detail::fixinv_sat<16>(w_tr);
-        cw_br = detail::fixinv_sat<16>(w_br);
+        cw_tr = detail::fixinv<16>(w_tr);
+        cw_br = detail::fixinv<16>(w_br);
 
         // Corner values of every interpolated value, z first when present.
         constexpr int kLanes = kVaryings + (kDepth ? 1 : 0);

@@ -9,9 +9,9 @@
 
 namespace {
 
-using swr::detail::fixinv_sat;
-using swr::detail::fixinv_sat16;
-using swr::detail::fixinv_sat8;
+using swr::detail::fixinv;
+using swr::detail::fixinv16;
+using swr::detail::fixinv8;
 
 std::string hex(int32_t v)
 {
@@ -44,10 +44,10 @@ TEST(Fixinv, RawValues)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE("x = " + hex(c.x));
-        EXPECT_EQ(hex(fixinv_sat<16>(c.x)), hex(c.inv16));
-        EXPECT_EQ(hex(fixinv_sat<8>(c.x)), hex(c.inv8));
-        EXPECT_EQ(hex(fixinv_sat16(c.x)), hex(c.inv16));
-        EXPECT_EQ(hex(fixinv_sat8(c.x)), hex(c.inv8));
+        EXPECT_EQ(hex(fixinv<16>(c.x)), hex(c.inv16));
+        EXPECT_EQ(hex(fixinv<8>(c.x)), hex(c.inv8));
+        EXPECT_EQ(hex(fixinv16(c.x)), hex(c.inv16));
+        EXPECT_EQ(hex(fixinv8(c.x)), hex(c.inv8));
     }
 }
 
@@ -55,8 +55,8 @@ TEST(Fixinv, RawValues)
 TEST(Fixinv, OddFunction)
 {
     for (int32_t x : {8, 9, 100, 0x1999, 0x10001, 0x123456, 0x7ffffffe}) {
-        EXPECT_EQ(fixinv_sat<16>(-x), -fixinv_sat<16>(x)) << hex(x);
-        EXPECT_EQ(fixinv_sat<8>(-x), -fixinv_sat<8>(x)) << hex(x);
+        EXPECT_EQ(fixinv<16>(-x), -fixinv<16>(x)) << hex(x);
+        EXPECT_EQ(fixinv<8>(-x), -fixinv<8>(x)) << hex(x);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(Fixinv, CloseToExactOverDomain)
         if (x < 8)
             x += 8;
         const double exact = 4294967296.0 / x;
-        for (int32_t got : {fixinv_sat<16>(x), fixinv_sat<8>(x)}) {
+        for (int32_t got : {fixinv<16>(x), fixinv<8>(x)}) {
             const double err = std::fabs(got - exact);
             ASSERT_LE(err, exact / 2048.0 + 4.0) << "x = " << hex(x) << " got " << hex(got);
         }
@@ -85,10 +85,10 @@ TEST(Fixinv, CloseToExactOverDomain)
 TEST(Fixinv, TinyAndExtremeArgumentsAreDefined)
 {
     for (int32_t x : {1, 2, 3, -1, -2, -3, INT32_MIN, INT32_MIN + 1}) {
-        (void)fixinv_sat<16>(x);
-        (void)fixinv_sat<8>(x);
+        (void)fixinv<16>(x);
+        (void)fixinv<8>(x);
     }
-    EXPECT_EQ(fixinv_sat<16>(INT32_MIN + 1), -2);
+    EXPECT_EQ(fixinv<16>(INT32_MIN + 1), -2);
 }
 
 }  // namespace

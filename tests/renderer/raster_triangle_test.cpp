@@ -253,7 +253,7 @@ TEST(TriangleRaster, PlaneOfARightTriangleAndItsVaryingAtEveryPixel)
 {
     // (0,0), (0,256), (256,0): DX1 = 0, DY1 = -256, DX3 = 256, DY3 = 0.
     const int32_t area = 65536;
-    const int32_t inv = swr::detail::fixinv_sat<8>(area);
+    const int32_t inv = swr::detail::fixinv<8>(area);
     EXPECT_EQ(inv, 65536);
     const auto p = swr::detail::setup_plane(0, 0, 16, 0, 0, 0, -256, 256, 0, area, inv);
     EXPECT_EQ(p.gx8, 128);
@@ -286,7 +286,7 @@ TEST(TriangleRaster, PerspectiveCorrectAtBlockCorners)
     const auto calls = draw<Recorder<2, true>>(screen_rasterizer(), a, b, c);
     ASSERT_FALSE(calls.empty());
     const Vertex* v[3] = {&a, &b, &c};
-    const double inv_scale = swr::detail::fixinv_sat<8>(int32_t(area2(a, b, c))) * double(area2(a, b, c)) / 4294967296.0;
+    const double inv_scale = swr::detail::fixinv<8>(int32_t(area2(a, b, c))) * double(area2(a, b, c)) / 4294967296.0;
     int checked = 0;
     for (const Call& call : calls) {
         const double px = call.x * 16.0, py = call.y * 16.0;
@@ -453,7 +453,7 @@ std::vector<Call> straightforward_blocks(const Rasterizer& r, const Vertex& p1, 
     using fixed_raw::add;
     using fixed_raw::mul32;
     using fixed_raw::sub;
-    using swr::detail::fixinv_sat;
+    using swr::detail::fixinv;
     std::vector<Call> calls;
     const Vertex* p[3] = {&p1, &p2, &p3};
     int32_t dx[3], dy[3], ck[3];
@@ -479,10 +479,10 @@ std::vector<Call> straightforward_blocks(const Rasterizer& r, const Vertex& p1, 
     minx &= ~7;
     miny &= ~7;
 
-    const int32_t inv = fixinv_sat<8>(area);
+    const int32_t inv = fixinv<8>(area);
     int32_t iw[3];
     for (int k = 0; k < 3; ++k)
-        iw[k] = fixinv_sat<16>(p[k]->w);
+        iw[k] = fixinv<16>(p[k]->w);
     auto plane = [&](int32_t q1, int32_t q2, int32_t q3) {
         return swr::detail::setup_plane(q1, q2, q3, p1.x, p1.y, dx[0], dy[0], dx[2], dy[2], area, inv);
     };
@@ -534,7 +534,7 @@ std::vector<Call> straightforward_blocks(const Rasterizer& r, const Vertex& p1, 
             int32_t w[4], cw[4];
             corners(wp, w);
             for (int j = 0; j < 4; ++j)
-                cw[j] = fixinv_sat<16>(w[j]);
+                cw[j] = fixinv<16>(w[j]);
             if (Z) {
                 int32_t z[4];
                 corners(zp, z);

@@ -1,12 +1,15 @@
-// swr::detail::fixinv_sat<N>: the renderer's reciprocal, without a division.
+// swr::detail::fixinv<N>: the renderer's reciprocal, without a division.
 //
-// fixinv_sat<N>(x) takes a signed 32-bit value with N fraction bits and
-// returns its reciprocal with 32 - N fraction bits, so in raw terms the result
-// is about 2^32 / x whatever N is; N only sets the precision of the Newton
-// step's intermediate. 0 saturates to 0x7fffffff: a vertex or block corner
-// with w (or 1/w) of 0 still gets the largest value rather than 0. This is the
-// contract that sets it apart from the math library's fixinv<16>, which maps
-// 0 to 0.
+// Two reciprocals share the name fixinv, and their namespaces tell them apart:
+//   ::fixinv<16>(x)            the math library's (math/fixed_func.h):
+//                              16.16 in, 16.16 out, 0 -> 0;
+//   swr::detail::fixinv<N>(x)  this one: N fraction bits in, 32 - N out,
+//                              0 -> 0x7fffffff.
+// So swr::detail::fixinv<N>(x) is about 2^32 / x in raw terms whatever N is;
+// N only sets the precision of the Newton step's intermediate. 0 saturates: a
+// vertex or block corner with w (or 1/w) of 0 still gets the largest value.
+// Call it qualified, as detail::fixinv, so that a reader never mistakes it for
+// the library's.
 //
 // Domain: 8 <= |x| <= 2^31 - 1, and 0. Below 8 the seed comes from table
 // entry 0 and is coarse; for |x| of 1 to 3 the seed itself overflows 32 bits
@@ -14,13 +17,12 @@
 // and gives a meaningless value.
 //
 // Two forms of each instantiation:
-//   fixinv_sat<16>(x), fixinv_sat<8>(x)  inline template, expanded at the
-//                                        call site (projection, triangle
-//                                        set-up, block corners);
-//   fixinv_sat16(x),   fixinv_sat8(x)    ordinary out-of-line functions with
-//                                        exactly the same results, for
-//                                        callers that want a call or a
-//                                        function pointer.
+//   fixinv<16>(x), fixinv<8>(x)  inline template, expanded at the call site
+//                                (projection, triangle set-up, block
+//                                corners);
+//   fixinv16(x),   fixinv8(x)    ordinary out-of-line functions with exactly
+//                                the same results, for callers that want a
+//                                call or a function pointer.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +48,7 @@ constexpr RcpTable make_rcp_table()
 }
 
 template <int N>
-inline int32_t fixinv_sat(int32_t x)
+inline int32_t fixinv(int32_t x)
 {
     static_assert(N > 0 && N < 32, "fraction bits of the argument");
     static constexpr RcpTable rcp_tab = make_rcp_table();
@@ -93,14 +95,14 @@ inline int32_t fixinv_sat(int32_t x)
 #define SWR_DETAIL_NOINLINE
 #endif
 
-SWR_DETAIL_NOINLINE inline int32_t fixinv_sat16(int32_t x)
+SWR_DETAIL_NOINLINE inline int32_t fixinv16(int32_t x)
 {
-    return fixinv_sat<16>(x);
+    return fixinv<16>(x);
 }
 
-SWR_DETAIL_NOINLINE inline int32_t fixinv_sat8(int32_t x)
+SWR_DETAIL_NOINLINE inline int32_t fixinv8(int32_t x)
 {
-    return fixinv_sat<8>(x);
+    return fixinv<8>(x);
 }
 
 #undef SWR_DETAIL_NOINLINE

@@ -2,8 +2,13 @@
 
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "demo/data_files.h"
 
 namespace demo {
 
@@ -37,9 +42,23 @@ void flip_display()
     }
 }
 
-SDL_Surface* load_image(const char* path)
+namespace {
+
+// Decodes the file that open_image_file inspected (through its descriptor,
+// so it is the very file that passed) and converts it to the display's
+// format.
+SDL_Surface* load_checked(const char* path, ImageUse use, int width, int height)
 {
-    SDL_Surface* loaded = IMG_Load(path);
+    std::string why;
+    const int fd = open_image_file(path, use, width, height, why);
+    if (fd < 0) {
+        fail(path, why.c_str());
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        fail(path, std::strerror(errno));
+    }
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromFP(file, 1), 1);
     if (!loaded) {
         fail(path, IMG_GetError());
     }
@@ -48,13 +67,20 @@ SDL_Surface* load_image(const char* path)
     return check_created(converted, path);
 }
 
+}  // namespace
+
+SDL_Surface* load_image(const char* path)
+{
+    return load_checked(path, ImageUse::screen, SCREEN_IMAGE_WIDTH, SCREEN_IMAGE_HEIGHT);
+}
+
 SDL_Surface* load_texture(const char* path, int width, int height)
 {
-    SDL_Surface* s = load_image(path);
-    if (s->w < width || s->h < height) {
+    SDL_Surface* s = load_checked(path, ImageUse::texture, width, height);
+    if (s->w != width || s->h != height) {
         char why[96];
-        std::snprintf(why, sizeof why, "is %dx%d, the texture needs at least %dx%d", s->w, s->h,
-                      width, height);
+        std::snprintf(why, sizeof why, "is %dx%d, the texture must be %dx%d", s->w, s->h, width,
+                      height);
         SDL_FreeSurface(s);
         fail(path, why);
     }

@@ -40,13 +40,14 @@ void flip_display();
 // ---------------------------------------------------------------------------
 // Surfaces.
 
-// Loads an image and converts it to the display's format. A missing or
-// unreadable file ends the process with a message on stderr: every caller
-// draws from the result straight away.
+// Loads a screen image (at most 320 x 240, see data_files.h) and converts it
+// to the display's format. A file that open_image_file refuses, or that
+// cannot be decoded, ends the process with "demo: <path>: <why>" on stderr
+// and status 2: every caller draws from the result straight away.
 SDL_Surface* load_image(const char* path);
 
-// As load_image, for a texture whose lookups read width x height texels as
-// one contiguous array: a smaller image, or one whose rows have gaps, is
+// As load_image, for a texture whose lookups read exactly width x height
+// texels as one contiguous array: any other size, or rows with gaps, is
 // refused the same way.
 SDL_Surface* load_texture(const char* path, int width, int height);
 

@@ -1,7 +1,10 @@
 #include "demo/sequence.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "demo/data_files.h"
 #include "demo/frame.h"
 #include "demo/platform.h"
 #include "demo/scenes.h"
@@ -27,6 +30,15 @@ const SequenceServices& system_services()
 
 int run_sequence(const SequenceServices& services)
 {
+    // Every data file is checked before anything is shown, so that a bad one
+    // is reported at once and together with any other, not when the scene
+    // that reads it starts a minute into the run.
+    const std::string problems = data_file_problems();
+    if (!problems.empty()) {
+        std::fputs(problems.c_str(), stderr);
+        std::exit(2);
+    }
+
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
     if (!SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_HWSURFACE)) {
         // Nothing can be drawn without a display; say so instead of crashing.

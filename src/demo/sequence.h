@@ -31,7 +31,10 @@ const SequenceServices& system_services();
 
 // Runs the demo from start-up to the end of the fade-out and returns the
 // program's exit status, 0. A scene may end the process earlier with
-// exit(1). Runs once per process: each scene may run only once.
+// exit(1). Before anything else it checks every data file
+// (data_file_problems) and, if any is unfit, prints one line for each and
+// ends the process with status 2. Runs once per process: each scene may run
+// only once.
 int run_sequence(const SequenceServices& services = system_services());
 
 }  // namespace demo

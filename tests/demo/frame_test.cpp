@@ -1,8 +1,12 @@
 // The frame every scene shares: wipe, transitions, end test, frame-rate
 // report, average line, table conversion and image loading.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,18 +146,76 @@ TEST(ConvertToFixed, TruncatesTowardZeroInPlace)
     }
 }
 
+// What a scene's load refuses, before decoding: the same checks the start-up
+// makes, for a file that changed after it. Each refusal is "demo: <path>:
+// <why>" and status 2; alarm() turns a load that blocks into a failure.
 TEST(LoadImage, RefusesWhatItCannotUse)
 {
     demo_test::open_headless_display();
-    EXPECT_EXIT(demo::load_image("data/no-such-image.png"), testing::ExitedWithCode(2),
-                "demo: data/no-such-image.png: ");
-    // The splash is 320 x 240: not enough for a texture that needs more.
-    EXPECT_EXIT(demo::load_texture("data/splash.png", 512, 512), testing::ExitedWithCode(2),
-                "demo: data/splash.png: is 320x240, the texture needs at least 512x512");
+    char dir_template[] = "/tmp/load_image_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string fifo = dir + "/fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The splash with a header that declares 16000 x 16000.
+    const std::string huge = dir + "/huge.png";
+    {
+        std::FILE* in = std::fopen("data/splash.png", "rb");
+        std::FILE* out = std::fopen(huge.c_str(), "wb");
+        ASSERT_TRUE(in && out);
+        std::vector<unsigned char> bytes(1 << 20);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+        const unsigned char size[8] = {0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80};
+        std::copy(size, size + 8, bytes.begin() + 16);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(in);
+        std::fclose(out);
+    }
+
+    struct Case {
+        std::string path;
+        int texture_size;  // 0: a screen image
+        std::string message;
+    };
+    const Case cases[] = {
+        {"data/no-such-image.png", 0, "No such file or directory"},
+        {"data", 0, "is not a regular file"},
+        {fifo, 0, "is not a regular file"},
+        {fifo, 128, "is not a regular file"},
+        {huge, 0, "is 16000x16000, larger than the 320x240 screen"},
+        {huge, 256, "is 16000x16000, the texture must be 256x256"},
+        {"data/splash.png", 512, "is 320x240, the texture must be 512x512"},
+        // Larger than its lookups: drawn sheared before.
+        {"data/lava.png", 128, "is 256x256, the texture must be 128x128"},
+        {"data/tunnel.png", 256, "is 128x128, the texture must be 256x256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " as " + std::to_string(c.texture_size));
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                if (c.texture_size == 0) {
+                    demo::load_image(c.path.c_str());
+                } else {
+                    demo::load_texture(c.path.c_str(), c.texture_size, c.texture_size);
+                }
+                std::exit(0);
+            },
+            testing::ExitedWithCode(2), "^demo: " + c.path + ": " + c.message + "\n$");
+    }
+    unlink(fifo.c_str());
+    unlink(huge.c_str());
+    rmdir(dir.c_str());
+
     SDL_Surface* t = demo::load_texture("data/tunnel.png", 128, 128);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->pitch, 2 * t->w);
     SDL_FreeSurface(t);
+    // A screen image may be smaller than the screen.
+    SDL_Surface* small = demo::load_image("data/tunnel.png");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->w, 128);
+    SDL_FreeSurface(small);
 }
 
 // A scene that draws nothing but a white frame, to watch the loop itself.

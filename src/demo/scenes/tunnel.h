@@ -68,6 +68,17 @@ public:
         return static_cast<int>((row * TEXTURE_SIZE) + col);
     }
 
+    // The same texel, addressed by its byte offset: row bits 17 to 23 of v
+    // land at bits 8 to 14 (row * 128 texels * 2 bytes) and column bits 17
+    // to 23 of u at bits 1 to 7 (column * 2 bytes), one shift and one mask
+    // each.
+    static uint16_t texel_at(const uint16_t* texels, int32_t u, int32_t v)
+    {
+        const uint32_t offset = ((static_cast<uint32_t>(v) >> 9) & 0x7f00u) |
+                                ((static_cast<uint32_t>(u) >> 16) & 0xfeu);
+        return *reinterpret_cast<const uint16_t*>(reinterpret_cast<const unsigned char*>(texels) + offset);
+    }
+
     template <bool full>
     void block(const swr::Rasterizer::FragmentData (*fragments)[8], const bool (*skip_mask)[8], int x,
                int y)
@@ -80,7 +91,7 @@ public:
             for (int c = 0; c < 8; ++c) {
                 if (full || !skip_mask[r][c]) {
                     const swr::Rasterizer::FragmentData& f = fragments[r][c];
-                    out[c] = texels[texel_index(f.varyings[0], f.varyings[1])];
+                    out[c] = texel_at(texels, f.varyings[0], f.varyings[1]);
                 }
             }
         }

@@ -202,8 +202,14 @@ TEST(TunnelShaders, TexelIndex)
         {0x20000, 0x40000, 2 * 128 + 1},
         {shifted(0.958333f), shifted(0.958333f), 122 * 128 + 122},
     };
+    // The block shader reads the texel by its byte offset: the same texel.
+    std::vector<uint16_t> texels(TEXTURE_SIZE * TEXTURE_SIZE);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint16_t>(i * 37 + 11);
     for (const Case& c : cases) {
         EXPECT_EQ(BlockShader::texel_index(c.u, c.v), c.index)
+            << std::hex << "u=0x" << c.u << " v=0x" << c.v;
+        EXPECT_EQ(BlockShader::texel_at(texels.data(), c.u, c.v), texels[c.index])
             << std::hex << "u=0x" << c.u << " v=0x" << c.v;
     }
 }

@@ -4,66 +4,15 @@
 // counts the main thread's allocations between flips. A scene allocates
 // while it sets up, which its first frame includes; no later frame may.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "demo/frame.h"
 #include "demo/sequence.h"
-
-namespace {
-
-pthread_t main_thread;
-bool counting = false;
-long allocations = 0;
-
-void* counted_alloc(std::size_t n)
-{
-    if (counting && pthread_equal(pthread_self(), main_thread))
-        ++allocations;
-    return std::malloc(n == 0 ? 1 : n);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = counted_alloc(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    return counted_alloc(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    return counted_alloc(n);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "allocation_counter.h"
 
 namespace {
 
@@ -89,8 +38,8 @@ uint32_t test_ticks()
 
 void on_flip(SDL_Surface*)
 {
-    const long made = allocations - last_count;
-    last_count = allocations;
+    const long made = allocation_counter::allocations - last_count;
+    last_count = allocation_counter::allocations;
     if (scene >= 0) {
         SceneFrames& s = scenes[static_cast<std::size_t>(scene)];
         if (made != 0 && s.frames != 0)
@@ -134,15 +83,14 @@ void fake_play_scene(void (*run_scene)())
 {
     scenes.emplace_back();
     scene = static_cast<int>(scenes.size()) - 1;
-    last_count = allocations;
+    last_count = allocation_counter::allocations;
     run_scene();
     scene = -1;
-    last_count = allocations;
+    last_count = allocation_counter::allocations;
 }
 
 TEST(FrameAllocation, NoSceneFrameAfterTheFirstAllocates)
 {
-    main_thread = pthread_self();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const demo::SequenceServices services = {fake_delay,      fake_open_audio, fake_load_music,
@@ -150,9 +98,9 @@ TEST(FrameAllocation, NoSceneFrameAfterTheFirstAllocates)
                                              fake_at_exit,    fake_play_scene};
     demo::set_clock_for_testing(test_ticks);
     demo::set_flip_observer_for_testing(on_flip);
-    counting = true;
+    allocation_counter::start();
     const int status = demo::run_sequence(services);
-    counting = false;
+    allocation_counter::stop();
     demo::set_flip_observer_for_testing(nullptr);
     demo::set_clock_for_testing(nullptr);
 

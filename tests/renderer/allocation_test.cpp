@@ -1,63 +1,14 @@
 // A draw allocates nothing: the renderer reserves what its largest batch can
-// need when it is made, and the projection its flags on the first draw. This program replaces the global allocation
-// functions and counts the calls made while draws run.
+// need when it is made, and the projection its flags on the first draw. This
+// program counts the allocations made while draws run.
 #include "renderer/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-
-bool counting = false;
-long allocations = 0;
-
-void* counted_alloc(std::size_t n)
-{
-    if (counting)
-        ++allocations;
-    return std::malloc(n == 0 ? 1 : n);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = counted_alloc(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    return counted_alloc(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    return counted_alloc(n);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "allocation_counter.h"
 
 namespace {
 
@@ -169,19 +120,19 @@ TEST(Allocation, NoDrawAllocatesOnceTheRendererIsMade)
     };
     // The projection makes its flags, for the largest batch, on the first
     // draw in the process; from then on no draw of any kind allocates.
-    allocations = 0;
-    counting = true;
+    allocation_counter::allocations = 0;
+    allocation_counter::start();
     r.draw_points(1, scene.inside_points.data());
-    counting = false;
-    EXPECT_LE(allocations, 1) << "first draw";
+    allocation_counter::stop();
+    EXPECT_LE(allocation_counter::allocations, 1) << "first draw";
 
     for (int round = 0; round < 2; ++round) {
         for (const Draw& d : draws) {
-            allocations = 0;
-            counting = true;
+            allocation_counter::allocations = 0;
+            allocation_counter::start();
             (r.*d.call)(static_cast<int>(d.list->size()), d.list->data());
-            counting = false;
-            EXPECT_EQ(allocations, 0) << d.name << ", draw " << (round + 1);
+            allocation_counter::stop();
+            EXPECT_EQ(allocation_counter::allocations, 0) << d.name << ", draw " << (round + 1);
         }
     }
     // The draws did reach the rasterizers.
@@ -192,12 +143,12 @@ TEST(Allocation, NoDrawAllocatesOnceTheRendererIsMade)
 // The counting itself works: a vector that grows is seen.
 TEST(Allocation, CountsAGrowingVector)
 {
-    allocations = 0;
-    counting = true;
+    allocation_counter::allocations = 0;
+    allocation_counter::start();
     std::vector<int> grown;
     grown.push_back(1);
-    counting = false;
-    EXPECT_EQ(allocations, 1);
+    allocation_counter::stop();
+    EXPECT_EQ(allocation_counter::allocations, 1);
 }
 
 }  // namespace

@@ -32,26 +32,14 @@ void model_set_up()
     vs.light_pos = LIGHT_POS;
     vs.light_color = LIGHT_COLOR;
 
-    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
-    const mat4x16 rx = rotation_matrix(raw16(0xdf333), vec3x16(fix16(1.0f), fix16(0.0f), fix16(0.0f)));
-    const mat4x16 ry = rotation_matrix(raw16(-0x88fdf), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
-    const mat4x16 rz = rotation_matrix(raw16(-0xc8666), vec3x16(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
-    mat4x16 translation = mat4x16::identity();
-    translation.m[3] = raw16(-0x17687);
-    translation.m[7] = raw16(-0x2d126);
-    translation.m[11] = raw16(-0xbe000);
-    vs.viewproj = (((projection * rx) * ry) * rz) * translation;
+    vs.viewproj = model_viewproj();
 }
 
 void model_frame(uint32_t now)
 {
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 64, 128));
     demo::clear_depth(zbuffer);
-    vs.model = rotation_matrix(model_angle(now), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
-    vs.material = PART_ONE_MATERIAL;
-    renderer.draw_triangles(1029, index_data);
-    vs.material = PART_TWO_MATERIAL;
-    renderer.draw_triangles(486, index_data + 1029);
+    draw_model(renderer, vs, index_data, now);
 }
 
 const uint16_t* model_pixels()

@@ -37,16 +37,7 @@ void scene2()
     vs.light_pos = LIGHT_POS;
     vs.light_color = LIGHT_COLOR;
 
-    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
-    const mat4x16 rx = rotation_matrix(raw16(0xdf333), vec3x16(fix16(1.0f), fix16(0.0f), fix16(0.0f)));
-    const mat4x16 ry = rotation_matrix(raw16(-0x88fdf), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
-    const mat4x16 rz = rotation_matrix(raw16(-0xc8666), vec3x16(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
-    // minus the camera position (1.463, 2.817, 11.875)
-    mat4x16 translation = mat4x16::identity();
-    translation.m[3] = raw16(-0x17687);
-    translation.m[7] = raw16(-0x2d126);
-    translation.m[11] = raw16(-0xbe000);
-    vs.viewproj = (((projection * rx) * ry) * rz) * translation;
+    vs.viewproj = model_viewproj();
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
         static const uint32_t fill_color = SDL_MapRGB(screen->format, 0, 64, 128);
@@ -54,11 +45,7 @@ void scene2()
         demo::clear_depth(zbuffer);
 
         SDL_LockSurface(screen);
-        vs.model = rotation_matrix(model_angle(now), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
-        vs.material = PART_ONE_MATERIAL;
-        renderer.draw_triangles(1029, index_data);
-        vs.material = PART_TWO_MATERIAL;
-        renderer.draw_triangles(486, index_data + 1029);
+        draw_model(renderer, vs, index_data, now);
         SDL_UnlockSurface(screen);
     });
 

@@ -10,9 +10,11 @@
 #include "demo/scene_kit.h"
 #include "math/fixed_point.h"
 #include "math/mat4.h"
+#include "math/matrix_builders.h"
 #include "math/vec3.h"
 #include "math/vec4.h"
 #include "renderer/rasterizer.h"
+#include "renderer/renderer.h"
 
 namespace {
 
@@ -102,6 +104,32 @@ struct BlockShader {
 inline fix16 model_angle(uint32_t t)
 {
     return demo::angle16(static_cast<float>(t) / -1000.0f * 90.0f);
+}
+
+// The fixed camera: projection, the three turns of the view, then minus the
+// camera position (1.463, 2.817, 11.875), multiplied in this order.
+inline mat4x16 model_viewproj()
+{
+    const mat4x16 projection = perspective_matrix(fix16(50.0f), raw16(0x15555), fix16(1.0f), fix16(100.0f));
+    const mat4x16 rx = rotation_matrix(raw16(0xdf333), vec3x16(fix16(1.0f), fix16(0.0f), fix16(0.0f)));
+    const mat4x16 ry = rotation_matrix(raw16(-0x88fdf), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
+    const mat4x16 rz = rotation_matrix(raw16(-0xc8666), vec3x16(fix16(0.0f), fix16(0.0f), fix16(1.0f)));
+    mat4x16 translation = mat4x16::identity();
+    translation.m[3] = raw16(-0x17687);
+    translation.m[7] = raw16(-0x2d126);
+    translation.m[11] = raw16(-0xbe000);
+    return (((projection * rx) * ry) * rz) * translation;
+}
+
+// One frame's draws: the model turned for the clock value now, its two parts
+// in their two materials, from the index list of every record in order.
+inline void draw_model(swr::Renderer& renderer, VertexShader& vs, int* index_data, uint32_t now)
+{
+    vs.model = rotation_matrix(model_angle(now), vec3x16(fix16(0.0f), fix16(1.0f), fix16(0.0f)));
+    vs.material = PART_ONE_MATERIAL;
+    renderer.draw_triangles(1029, index_data);
+    vs.material = PART_TWO_MATERIAL;
+    renderer.draw_triangles(486, index_data + 1029);
 }
 
 }  // namespace

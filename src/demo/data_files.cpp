@@ -161,11 +161,11 @@ std::string data_file_problems()
     // In the order the sequence reads them; the sizes are those the scenes
     // load them with.
     static const Image images[] = {
-        {"data/splash.png", ImageUse::screen, SCREEN_IMAGE_WIDTH, SCREEN_IMAGE_HEIGHT},
+        {"data/splash.png", ImageUse::screen, SCREEN_WIDTH, SCREEN_HEIGHT},
         {"data/tunnel.png", ImageUse::texture, 128, 128},
         {"data/lava.png", ImageUse::texture, 256, 256},
         {"data/star.png", ImageUse::texture, 256, 256},
-        {"data/background.png", ImageUse::screen, SCREEN_IMAGE_WIDTH, SCREEN_IMAGE_HEIGHT},
+        {"data/background.png", ImageUse::screen, SCREEN_WIDTH, SCREEN_HEIGHT},
     };
     std::string problems;
     auto report = [&problems](const char* path, const std::string& why) {

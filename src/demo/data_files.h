@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "demo/screen.h"
+
 namespace demo {
 
 // How the program uses an image. A screen (the splash, the background) is
@@ -11,10 +13,6 @@ namespace demo {
 // the display, never larger. A texture is read as one contiguous array of
 // exactly its width x height texels.
 enum class ImageUse { screen, texture };
-
-// The display that screens are shown on.
-constexpr int SCREEN_IMAGE_WIDTH = 320;
-constexpr int SCREEN_IMAGE_HEIGHT = 240;
 
 // Inspects an image file without decoding it and opens it: a regular file
 // (opening a FIFO would block the program), readable, a PNG whose chunks

@@ -71,7 +71,7 @@ SDL_Surface* load_checked(const char* path, ImageUse use, int width, int height)
 
 SDL_Surface* load_image(const char* path)
 {
-    return load_checked(path, ImageUse::screen, SCREEN_IMAGE_WIDTH, SCREEN_IMAGE_HEIGHT);
+    return load_checked(path, ImageUse::screen, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 SDL_Surface* load_texture(const char* path, int width, int height)

@@ -10,13 +10,9 @@
 #include <cstring>
 
 #include "demo/platform.h"
+#include "demo/screen.h"
 
 namespace demo {
-
-// The display and every scene's off-screen surface: 320 x 240 RGB565.
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 2;  // 153600
 
 // ---------------------------------------------------------------------------
 // Clock and display, with a seam for tests.

@@ -26,13 +26,7 @@ void model_set_up()
     screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
     zbuffer = demo::create_depth_surface();
     demo::convert_to_fixed(vertex_data, sizeof vertex_data / sizeof vertex_data[0]);
-    demo::bind(renderer, &vs, &bs, 24, vertex_data);
-    renderer.depth_range(0, 0x3fffffff);
-    vs.ambient = AMBIENT;
-    vs.light_pos = LIGHT_POS;
-    vs.light_color = LIGHT_COLOR;
-
-    vs.viewproj = model_viewproj();
+    set_up_model(renderer, vs, bs, vertex_data);
 }
 
 void model_frame(uint32_t now)

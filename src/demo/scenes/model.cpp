@@ -30,14 +30,7 @@ void scene2()
     swr::Renderer renderer;
     VertexShader vs;
     BlockShader bs;
-    demo::bind(renderer, &vs, &bs, 24, vertex_data);
-    renderer.depth_range(0, 0x3fffffff);
-
-    vs.ambient = AMBIENT;
-    vs.light_pos = LIGHT_POS;
-    vs.light_color = LIGHT_COLOR;
-
-    vs.viewproj = model_viewproj();
+    set_up_model(renderer, vs, bs, vertex_data);
 
     demo::run_frames(screen, timing, report, [&](uint32_t now, uint32_t) {
         static const uint32_t fill_color = SDL_MapRGB(screen->format, 0, 64, 128);

@@ -121,6 +121,19 @@ inline mat4x16 model_viewproj()
     return (((projection * rx) * ry) * rz) * translation;
 }
 
+// The renderer's set-up once the table is converted: binding (records of
+// six words: position and normal), the depth range the depth test reads,
+// the light and the camera.
+inline void set_up_model(swr::Renderer& renderer, VertexShader& vs, BlockShader& bs, void* vertex_data)
+{
+    demo::bind(renderer, &vs, &bs, 24, vertex_data);
+    renderer.depth_range(0, 0x3fffffff);
+    vs.ambient = AMBIENT;
+    vs.light_pos = LIGHT_POS;
+    vs.light_color = LIGHT_COLOR;
+    vs.viewproj = model_viewproj();
+}
+
 // One frame's draws: the model turned for the clock value now, its two parts
 // in their two materials, from the index list of every record in order.
 inline void draw_model(swr::Renderer& renderer, VertexShader& vs, int* index_data, uint32_t now)

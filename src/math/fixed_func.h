@@ -52,17 +52,32 @@ constexpr std::array<uint16_t, 1024> make_sin_tab()
     return t;
 }
 
-// Index into an 8-entry seed table: the three bits after the leading one bit of
-// m (n is m's leading-zero count); 0 when m has fewer than four significant bits.
-constexpr uint32_t seed_index(uint32_t m, int n)
+constexpr std::array<uint16_t, 8> make_rcp_tab()
 {
-    return (n <= 28) ? ((m >> (28 - n)) & 7u) : 0u;
+    std::array<uint16_t, 8> t{};
+    for (uint32_t i = 0; i < 8; ++i)
+        t[i] = static_cast<uint16_t>((1u << 18) / (8u + i));
+    return t;
 }
 
 } // namespace fixed_func_detail
 
 // Quarter-wave sine table: entry i = min(65534, floor(65535 * sin(i * pi / 2046))).
 inline constexpr std::array<uint16_t, 1024> sin_tab = fixed_func_detail::make_sin_tab();
+
+// Reciprocal seed table: entry i = floor(2^18 / (8 + i)), about 2^18 / 1.iii
+// (binary) for the three bits iii after the leading one. Both reciprocals seed
+// from it: this library's fixinv<16> and the renderer's swr::detail::fixinv<N>.
+inline constexpr std::array<uint16_t, 8> rcp_tab = fixed_func_detail::make_rcp_tab();
+static_assert(rcp_tab[0] == 0x8000 && rcp_tab[1] == 0x71c7 && rcp_tab[7] == 0x4444,
+              "floor(2^18 / (8 + i))");
+
+// Index into an 8-entry seed table: the three bits after the leading one bit of
+// m (n is m's leading-zero count); 0 when m has fewer than four significant bits.
+constexpr uint32_t seed_index(uint32_t m, int32_t n)
+{
+    return (n <= 28) ? ((m >> (28 - n)) & 7u) : 0u;
+}
 
 // Number of leading zero bits of x by binary search; 0 gives 31, like 1.
 constexpr int32_t CountLeadingZeros(uint32_t x)
@@ -140,7 +155,7 @@ constexpr int32_t fixrsqrt16(int32_t x)
 
     const uint32_t m = static_cast<uint32_t>(x);
     const int32_t n = CountLeadingZeros(m);
-    int32_t y = static_cast<int32_t>(rsq_tab[fixed_func_detail::seed_index(m, n)]) * 2;
+    int32_t y = static_cast<int32_t>(rsq_tab[seed_index(m, n)]) * 2;
 
     // Power-of-two part: y stays below 2^25 (at most 92680 << 8 for n = 31).
     const int32_t e = n - 16;
@@ -166,8 +181,6 @@ constexpr int32_t fixinv(int32_t x)
 {
     static_assert(N == 16, "only the 16.16 reciprocal exists");
     using fixed_func_detail::mul16;
-    // floor(2^18 / (8 + i))
-    constexpr uint16_t rcp_tab[8] = {0x8000, 0x71c7, 0x6666, 0x5d17, 0x5555, 0x4ec4, 0x4924, 0x4444};
 
     const bool s = x < 0;
     // |x| as a 32-bit negation: -2^31 stays 0x80000000.
@@ -175,7 +188,7 @@ constexpr int32_t fixinv(int32_t x)
     const int32_t m = fixed_raw::wrap(mu);
 
     const int32_t n = CountLeadingZeros(mu);
-    int32_t g = static_cast<int32_t>(rcp_tab[fixed_func_detail::seed_index(mu, n)]) * 4;
+    int32_t g = static_cast<int32_t>(rcp_tab[seed_index(mu, n)]) * 4;
     const int32_t d = n - 16;
     if (d > 0)
         g = fixed_raw::shl(g, d); // wraps for tiny m: m = 0 gives a zero seed

@@ -33,25 +33,10 @@
 namespace swr {
 namespace detail {
 
-// Seed table: entry i = floor(2^18 / (8 + i)), an approximation of
-// 2^18 / (1.iii in binary) for the three bits after the leading one.
-struct RcpTable {
-    uint16_t v[8];
-};
-
-constexpr RcpTable make_rcp_table()
-{
-    RcpTable t{};
-    for (int i = 0; i < 8; ++i)
-        t.v[i] = static_cast<uint16_t>((1u << 18) / static_cast<uint32_t>(8 + i));
-    return t;
-}
-
 template <int N>
 inline int32_t fixinv(int32_t x)
 {
     static_assert(N > 0 && N < 32, "fraction bits of the argument");
-    static constexpr RcpTable rcp_tab = make_rcp_table();
 
     if (x == 0)
         return 0x7fffffff;
@@ -63,11 +48,10 @@ inline int32_t fixinv(int32_t x)
     // use one): the library's binary search, exact for every m != 0.
     const int n = CountLeadingZeros(m);
 
-    // The three bits after the leading one; values below 8 have fewer.
-    const uint32_t idx = (n > 28) ? 0u : ((m >> (28 - n)) & 7u);
-
-    // Seed about 2^32 / m. The left shift may drop high bits (|x| < 4).
-    uint32_t seed = static_cast<uint32_t>(rcp_tab.v[idx]) * 4u;
+    // Seed about 2^32 / m from the library's table, indexed by the three bits
+    // after the leading one (values below 8 have fewer and take entry 0). The
+    // left shift may drop high bits (|x| < 4).
+    uint32_t seed = static_cast<uint32_t>(::rcp_tab[::seed_index(m, n)]) * 4u;
     if (n - 16 > 0)
         seed <<= (n - 16);
     else

@@ -69,7 +69,10 @@ public:
     int32_t depth_center = 0x1fffffff;
     CullMode cull = CULL_BACK;
     Rasterizer rasterizer;
-    int32_t varying_count;           // varyings the clipper interpolates (0..8)
+    // Varyings the clipper interpolates (0..8). Every scene sets it before
+    // its first draw; 0 until then, so that a draw made earlier copies none
+    // rather than an indeterminate number.
+    int32_t varying_count = 0;
 
     Renderer()
     {

@@ -81,6 +81,23 @@ TEST(ClipTriangles, OneVertexPastAPlaneGivesTwoTrianglesAndHalvedVaryings)
     EXPECT_TRUE(same(b.r.vertices[4], n2)) << describe(b.r.vertices[4]);
 }
 
+TEST(ClipTriangles, VaryingCountNeverSetInterpolatesNone)
+{
+    // A draw that clips before the caller has set varying_count: the cut
+    // vertices get no varyings instead of an indeterminate number of them.
+    swr::Renderer r;
+    r.vertices = {vx(2, 0, 0, 1), vx(0, 1, 0, 1), vx(0, -1, 0, 1)};
+    r.indices = {0, 1, 2};
+    for (Vertex& v : r.vertices)
+        for (int32_t& q : v.varyings)
+            q = 0x1000000;
+    r.clip_triangles();
+    ASSERT_EQ(r.vertices.size(), 5u);
+    for (std::size_t i = 3; i < 5; ++i)
+        for (int32_t q : r.vertices[i].varyings)
+            EXPECT_EQ(q, 0) << describe(r.vertices[i]);
+}
+
 TEST(ClipTriangles, RemovedAndReducedTriangles)
 {
     struct Case {

@@ -160,6 +160,9 @@ void fps_report(FpsReport& report, uint32_t period, int32_t factor)
     }
 }
 
+// The event numbers a button press and a quit request have always had.
+static_assert(SDL_JOYBUTTONDOWN == 10 && SDL_QUIT == 12, "event types of SDL 1.2");
+
 void handle_events()
 {
     if (stop_requested()) {

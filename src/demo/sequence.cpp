@@ -9,8 +9,6 @@
 #include "demo/platform.h"
 #include "demo/scenes.h"
 
-static_assert(SDL_JOYBUTTONDOWN == 10 && SDL_QUIT == 12, "event types of SDL 1.2");
-
 namespace demo {
 
 const SequenceServices& system_services()

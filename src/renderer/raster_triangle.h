@@ -290,8 +290,8 @@ void swr::Rasterizer::triangle_template(const Vertex& p1, const Vertex& p2, cons
     };
 
     // Bit budget of the edge functions. With W and H the extents of the
-    // vertex box (28.4), every pixel that a visited block touches lies less
-    // than 7 pixels (112) outside it, and Ek = DYk (Xa - 16 px) -
+    // vertex box (28.4), every pixel that a visited block touches lies at
+    // most 7 pixels (112) outside it, and Ek = DYk (Xa - 16 px) -
     // DXk (Ya - 16 py) + (0 or 1) with |DYk| <= H, |DXk| <= W. So
     // |Ek| <= 2 W H + 112 (W + H) + 1, which is below 2^31 for W, H up to
     // 32256 (2016 pixels): then no edge value of the triangle wraps, whatever

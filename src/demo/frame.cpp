@@ -165,6 +165,28 @@ void wipe_display()
     } while (e < 1000);
 }
 
+namespace {
+
+bool output_failure_said = false;
+
+// The result of printing a report line. A line that cannot be written (a
+// full disk, a reader that has gone) is said once on stderr and the run
+// goes on: the lines only inform, and a later one may well get through.
+void report_written(int printed)
+{
+    if (printed >= 0 && !std::ferror(stdout)) {
+        return;
+    }
+    const int error = errno;
+    std::clearerr(stdout);
+    if (!output_failure_said) {
+        output_failure_said = true;
+        std::fprintf(stderr, "demo: standard output: %s\n", std::strerror(error));
+    }
+}
+
+}  // namespace
+
 void fps_report(FpsReport& report, uint32_t period, int32_t factor)
 {
     if (!report.started) {
@@ -174,7 +196,7 @@ void fps_report(FpsReport& report, uint32_t period, int32_t factor)
     report.fpscounter += 1;
     if (ticks() >= report.fpst + period) {
         report.fpst += period;
-        std::printf("%4i fps\n", report.fpscounter * factor);
+        report_written(std::printf("%4i fps\n", report.fpscounter * factor));
         report.fpscounter = 0;
     }
 }
@@ -211,7 +233,7 @@ void print_average(uint32_t frames, uint32_t start)
 {
     const float a = static_cast<float>(frames) * 1000.0f;
     const float d = static_cast<float>(ticks() - start);
-    std::printf("avg. fps: %f\n", static_cast<double>(a / d));
+    report_written(std::printf("avg. fps: %f\n", static_cast<double>(a / d)));
 }
 
 SDL_Surface* create_screen()

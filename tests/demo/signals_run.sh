@@ -11,6 +11,8 @@
 #   does not kill the run either);
 # - with stdout closed, the frame-rate lines do not land in the first file
 #   that the program opens next (the disk audio driver's output here).
+# Of stderr only the program's own lines count ("demo: ..."): the ARM
+# program's module commands fail through the host's shell, which says so.
 # The runs go in parallel. Each starts with the three signals at their
 # default action: a shell starts background jobs with SIGQUIT ignored, and
 # the program keeps a signal that it was told to ignore.
@@ -86,7 +88,7 @@ reader_leaves() {
     echo "reader gone: exit status $status (141 is death by SIGPIPE), expected 1 after SIGTERM"
     return 1
   fi
-  if [ "$(cat "$dir/pipe.err")" != "demo: standard output: Broken pipe" ]; then
+  if [ "$(grep '^demo: ' "$dir/pipe.err")" != "demo: standard output: Broken pipe" ]; then
     echo "reader gone: stderr is not the one line on the failed write:"
     cat "$dir/pipe.err"
     return 1
@@ -102,7 +104,7 @@ unwritable() {
   "$3" 2>"$dir/$name.err" &
   local pid=$!
   for _ in $(seq 300); do
-    [ -s "$dir/$name.err" ] && break
+    grep -q '^demo: ' "$dir/$name.err" && break
     sleep 0.1
   done
   # More lines fail in the next two seconds; none is said again.
@@ -111,7 +113,7 @@ unwritable() {
   stop_within_10s "$pid"
   wait "$pid"
   local status=$?
-  if [ "$status" -ne 1 ] || [ "$(cat "$dir/$name.err")" != "$expected" ]; then
+  if [ "$status" -ne 1 ] || [ "$(grep '^demo: ' "$dir/$name.err")" != "$expected" ]; then
     echo "$name: exit status $status (expected 1), stderr (expected \"$expected\"):"
     cat "$dir/$name.err"
     return 1

@@ -75,9 +75,9 @@ natural_end() {
   elif ! ends_within "$pid" 80; then
     problems="still running 8 s after its last scene: killed;"
   fi
-  # SDL's disk writer announces itself on stderr; the rest is the program's.
-  if [ "$(grep -v -e '^WARNING: You are using the SDL disk writer audio driver!$' \
-                  -e '^ Writing to file \[.*\]\.$' "$dir/end.err")" != \
+  # Of stderr only the program's own lines count: SDL's disk writer
+  # announces itself there too.
+  if [ "$(grep '^demo: ' "$dir/end.err")" != \
        'demo: audio: the music has not stopped 2 s after its fade-out; ending without it' ]; then
     problems="$problems stderr is not the one line on the music;"
   fi

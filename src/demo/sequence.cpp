@@ -44,11 +44,12 @@ void close_audio()
     // writer; if it has not run for half a second the thread is taken to be
     // stuck and the device is left for the process's end to release. So is
     // the stream SDL's disk writer writes through, whose final flush would
-    // block the same way. Mistaking a slow thread for a stuck one only skips
-    // a close that the process's end does as well.
+    // block the same way. Mistaking a slow thread for a stuck one costs no
+    // more than the close, which the process's end does as well, and the
+    // last buffer of a disk writer's file.
     const uint32_t last = last_mix.load(std::memory_order_relaxed);
     if (last == 0) {
-        return;  // the audio never ran: nothing was opened
+        return;  // the mixer never ran: no audio was opened, nothing to close
     }
     if (SDL_GetTicks() + 1 - last < 500) {
         Mix_CloseAudio();

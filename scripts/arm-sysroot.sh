@@ -26,7 +26,8 @@ sysroot=${1:?usage: $0 <sysroot dir>}
 arch=armel
 triplet=arm-linux-gnueabi
 runtime=(libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2)
-# Headers and link names: SDL's, and libpng's and zlib's for the tests that
+# Headers and link names: SDL's, libpng's for the data-file check (which
+# decodes the images itself) and the tests, and zlib's for the tests that
 # read reference images.
 development=(libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libpng-dev zlib1g-dev)
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "demo/data_files.h"
 
@@ -44,21 +45,20 @@ void flip_display()
 
 namespace {
 
-// Decodes the file that open_image_file inspected (through its descriptor,
-// so it is the very file that passed) and converts it to the display's
-// format.
+// Reads and checks the whole file (read_image_file), then hands SDL_image
+// the very bytes that passed, from memory: a file that changed since the
+// start-up check is refused in the program's own words, and SDL_image's
+// decoder, which reports through libpng's own lines on stderr, only ever
+// sees data that decodes. Converts the result to the display's format.
 SDL_Surface* load_checked(const char* path, ImageUse use, int width, int height)
 {
+    std::vector<unsigned char> bytes;
     std::string why;
-    const int fd = open_image_file(path, use, width, height, why);
-    if (fd < 0) {
+    if (!read_image_file(path, use, width, height, bytes, why)) {
         fail(path, why.c_str());
     }
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        fail(path, std::strerror(errno));
-    }
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromFP(file, 1), 1);
+    SDL_Surface* loaded =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!loaded) {
         fail(path, IMG_GetError());
     }
@@ -67,23 +67,42 @@ SDL_Surface* load_checked(const char* path, ImageUse use, int width, int height)
     return check_created(converted, path);
 }
 
+// The size the caller reads, checked on the surface made.
+void require_size(SDL_Surface* s, const char* path, const char* what, int width, int height)
+{
+    if (s->w != width || s->h != height) {
+        char why[96];
+        std::snprintf(why, sizeof why, "is %dx%d, the %s must be %dx%d", s->w, s->h, what, width,
+                      height);
+        SDL_FreeSurface(s);
+        fail(path, why);
+    }
+}
+
 }  // namespace
 
 SDL_Surface* load_image(const char* path)
 {
-    return load_checked(path, ImageUse::screen, SCREEN_WIDTH, SCREEN_HEIGHT);
+    return load_checked(path, ImageUse::splash, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+SDL_Surface* load_background(const char* path)
+{
+    SDL_Surface* s = load_checked(path, ImageUse::background, SCREEN_WIDTH, SCREEN_HEIGHT);
+    require_size(s, path, "background", SCREEN_WIDTH, SCREEN_HEIGHT);
+    // SDL_image keys the transparent colour of a PNG with tRNS, and the
+    // conversion keeps the key and any surface alpha: a keyed pixel would
+    // leave the previous frame in place. Copied opaque, every pixel is
+    // the image's own colour.
+    SDL_SetColorKey(s, 0, 0);
+    SDL_SetAlpha(s, 0, SDL_ALPHA_OPAQUE);
+    return s;
 }
 
 SDL_Surface* load_texture(const char* path, int width, int height)
 {
     SDL_Surface* s = load_checked(path, ImageUse::texture, width, height);
-    if (s->w != width || s->h != height) {
-        char why[96];
-        std::snprintf(why, sizeof why, "is %dx%d, the texture must be %dx%d", s->w, s->h, width,
-                      height);
-        SDL_FreeSurface(s);
-        fail(path, why);
-    }
+    require_size(s, path, "texture", width, height);
     if (s->format->BytesPerPixel != 2 || s->pitch != 2 * s->w) {
         SDL_FreeSurface(s);
         fail(path, "the texture's rows are not contiguous 16-bit pixels");
@@ -146,6 +165,28 @@ void wipe_display()
     } while (e < 1000);
 }
 
+namespace {
+
+bool output_failure_said = false;
+
+// The result of printing a report line. A line that cannot be written (a
+// full disk, a reader that has gone) is said once on stderr and the run
+// goes on: the lines only inform, and a later one may well get through.
+void report_written(int printed)
+{
+    if (printed >= 0 && !std::ferror(stdout)) {
+        return;
+    }
+    const int error = errno;
+    std::clearerr(stdout);
+    if (!output_failure_said) {
+        output_failure_said = true;
+        std::fprintf(stderr, "demo: standard output: %s\n", std::strerror(error));
+    }
+}
+
+}  // namespace
+
 void fps_report(FpsReport& report, uint32_t period, int32_t factor)
 {
     if (!report.started) {
@@ -155,7 +196,7 @@ void fps_report(FpsReport& report, uint32_t period, int32_t factor)
     report.fpscounter += 1;
     if (ticks() >= report.fpst + period) {
         report.fpst += period;
-        std::printf("%4i fps\n", report.fpscounter * factor);
+        report_written(std::printf("%4i fps\n", report.fpscounter * factor));
         report.fpscounter = 0;
     }
 }
@@ -195,7 +236,7 @@ void print_average(uint32_t frames, uint32_t start)
 {
     const float a = static_cast<float>(frames) * 1000.0f;
     const float d = static_cast<float>(ticks() - start);
-    std::printf("avg. fps: %f\n", static_cast<double>(a / d));
+    report_written(std::printf("avg. fps: %f\n", static_cast<double>(a / d)));
 }
 
 SDL_Surface* create_screen()

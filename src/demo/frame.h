@@ -36,11 +36,18 @@ void flip_display();
 // ---------------------------------------------------------------------------
 // Surfaces.
 
-// Loads a screen image (at most 320 x 240, see data_files.h) and converts it
-// to the display's format. A file that open_image_file refuses, or that
-// cannot be decoded, ends the process with "demo: <path>: <why>" on stderr
-// and status 2: every caller draws from the result straight away.
+// Loads the splash image (at most 320 x 240, see data_files.h) and converts
+// it to the display's format. A file that read_image_file refuses ends the
+// process with "demo: <path>: <why>" on stderr and status 2, and so does
+// one that SDL_image cannot make a surface of: every caller draws from the
+// result straight away.
 SDL_Surface* load_image(const char* path);
+
+// As load_image, for the background that is copied as each frame's base:
+// exactly 320 x 240, and opaque (no colour key, no surface alpha), so that
+// every copy covers the whole screen and nothing of the previous frame
+// shows through.
+SDL_Surface* load_background(const char* path);
 
 // As load_image, for a texture whose lookups read exactly width x height
 // texels as one contiguous array: any other size, or rows with gaps, is

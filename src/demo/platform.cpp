@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,14 +46,56 @@ void stop_on(int signal_number)
     sigaction(signal_number, &action, nullptr);
 }
 
+// A descriptor of 0, 1 or 2 that the caller left closed would go to the
+// first file the program or SDL opens (an audio device, a data file), and
+// the frame-rate lines with it. /dev/null takes each closed one first.
+void open_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // Every lower descriptor is open by now, so open gives fd itself.
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
+bool final_flush_skipped = false;
+
+// The last exit handler, registered before all others. The C library's own
+// end flushes every open stream after the handlers; when one of them leads
+// to a writer that no longer takes data (SDL's disk audio writer on a
+// stalled pipe), that flush blocks for ever. After skip_final_flush the
+// process ends here instead, with only its own output flushed.
+void end_process(int status, void*)
+{
+    if (final_flush_skipped) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+    }
+}
+
 }  // namespace
 
 void prepare_process()
 {
+    on_exit(end_process, nullptr);
+    open_standard_descriptors();
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     stop_on(SIGHUP);
     stop_on(SIGQUIT);
+}
+
+void skip_final_flush()
+{
+    final_flush_skipped = true;
 }
 
 bool stop_requested()

@@ -37,4 +37,18 @@ const SequenceServices& system_services();
 // only once.
 int run_sequence(const SequenceServices& services = system_services());
 
+// The end of the run: fades the music out over 1000 ms and polls every
+// 10 ms until it has stopped, reading events and the stop flag before each
+// wait as a frame does (a quit request ends the process with status 1). An
+// audio device that has stopped taking data never lets the music stop: 2 s
+// past the fade the wait gives up with one line on stderr. Returns the exit
+// status, 0. The clock is ticks() (frame.h).
+int fade_out_and_wait(const SequenceServices& services);
+
+// The audio's exit handler: Mix_CloseAudio, unless SDL's audio thread has
+// not run for half a second (stuck in a write to a stalled device), when
+// closing would wait for it for ever; the process then ends without the
+// C library's final flush of streams (skip_final_flush).
+void close_audio();
+
 }  // namespace demo

@@ -3,9 +3,11 @@
 # found at start-up, before the splash, with one line "demo: <path>: <why>"
 # on stderr, and the run ends with status 2 at once. Every row runs in a
 # fresh copy; a run that does not end within 20 s counts as a failure (a
-# FIFO read would block, a late check would wait for its scene).
+# FIFO read would block, a late check would wait for its scene). The PNG
+# damages inside well-framed chunks are made by png_damage.pl.
 set -u
 demo=$(realpath "$1")
+png_damage=$(dirname "$(realpath "$0")")/png_damage.pl
 data=$(realpath data)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +28,8 @@ damage() {
     # The header's width and height say 16000 x 16000; nothing else changes.
     huge) printf '\x00\x00\x3e\x80\x00\x00\x3e\x80' | dd of="$f" bs=1 seek=16 conv=notrunc status=none ;;
     tunnel|lava|star|splash) cp "$data/$1.png" "$f" ;;  # another file's image
+    ihdr-crc|idat-crc|bit-depth-3|critical-chunk|no-idat|bad-deflate|empty-chunks|1x1)
+      perl "$png_damage" "$1" "$f" ;;
     *) echo "unknown damage $1"; exit 1 ;;
   esac
 }
@@ -54,9 +58,19 @@ rows=(
   "lava.png|tunnel|2|demo: data/lava.png: is 128x128, the texture must be 256x256"
   "star.png|splash|2|demo: data/star.png: is 320x240, the texture must be 256x256"
   "splash.png|huge|2|demo: data/splash.png: is 16000x16000, larger than the 320x240 screen"
-  "background.png|huge|2|demo: data/background.png: is 16000x16000, larger than the 320x240 screen"
+  "background.png|huge|2|demo: data/background.png: is 16000x16000, the background must be 320x240"
   "lava.png|huge|2|demo: data/lava.png: is 16000x16000, the texture must be 256x256"
   "background.png|unreadable|2|demo: data/background.png: Permission denied"
+  # Every frame of its scene starts from a copy of the background.
+  "background.png|1x1|2|demo: data/background.png: is 1x1, the background must be 320x240"
+  # Faults that only decoding finds, each in a file whose chunks are whole.
+  "tunnel.png|ihdr-crc|2|demo: data/tunnel.png: is a damaged PNG image (IHDR: CRC error)"
+  "lava.png|idat-crc|2|demo: data/lava.png: is a damaged PNG image (IDAT: CRC error)"
+  "star.png|bit-depth-3|2|demo: data/star.png: is a damaged PNG image (Invalid IHDR data)"
+  "splash.png|critical-chunk|2|demo: data/splash.png: is a damaged PNG image (XYZW: unhandled critical chunk)"
+  "background.png|no-idat|2|demo: data/background.png: is a damaged PNG image (IEND: out of place)"
+  "tunnel.png|bad-deflate|2|demo: data/tunnel.png: is a damaged PNG image (IDAT: invalid block type)"
+  "star.png|empty-chunks|2|demo: data/star.png: is larger than 8 MiB, far more than an image of its size needs"
   "zelvane.ogg|fifo|2|demo: data/zelvane.ogg: is not a regular file"
   "zelvane.ogg|directory|2|demo: data/zelvane.ogg: is not a regular file"
   "zelvane.ogg|unreadable|2|demo: data/zelvane.ogg: Permission denied"

@@ -1,12 +1,15 @@
 // The frame every scene shares: wipe, transitions, end test, frame-rate
 // report, average line, table conversion and image loading.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,9 +149,49 @@ TEST(ConvertToFixed, TruncatesTowardZeroInPlace)
     }
 }
 
-// What a scene's load refuses, before decoding: the same checks the start-up
-// makes, for a file that changed after it. Each refusal is "demo: <path>:
-// <why>" and status 2; alarm() turns a load that blocks into a failure.
+// The bytes of a file, and a file made of bytes.
+std::vector<unsigned char> file_bytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(in)) != EOF;) {
+            bytes.push_back(static_cast<unsigned char>(c));
+        }
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+void write_file(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+uint32_t big_endian32(const unsigned char* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Offset of the first chunk of the given type in a PNG (its length field).
+std::size_t chunk_at(const std::vector<unsigned char>& png, const char* type)
+{
+    for (std::size_t pos = 8; pos + 12 <= png.size(); pos += 12 + big_endian32(&png[pos])) {
+        if (std::memcmp(&png[pos + 4], type, 4) == 0) {
+            return pos;
+        }
+    }
+    return png.size();
+}
+
+enum class Use { splash, background, texture };
+
+// What a scene's load refuses: the same checks the start-up makes, for a
+// file that changed after it. Each refusal is the one line "demo: <path>:
+// <why>", none of libpng's, and status 2; alarm() turns a load that blocks
+// into a failure.
 TEST(LoadImage, RefusesWhatItCannotUse)
 {
     demo_test::open_headless_display();
@@ -159,43 +202,51 @@ TEST(LoadImage, RefusesWhatItCannotUse)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // The splash with a header that declares 16000 x 16000.
     const std::string huge = dir + "/huge.png";
-    {
-        std::FILE* in = std::fopen("data/splash.png", "rb");
-        std::FILE* out = std::fopen(huge.c_str(), "wb");
-        ASSERT_TRUE(in && out);
-        std::vector<unsigned char> bytes(1 << 20);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-        const unsigned char size[8] = {0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80};
-        std::copy(size, size + 8, bytes.begin() + 16);
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(in);
-        std::fclose(out);
-    }
+    std::vector<unsigned char> bytes = file_bytes("data/splash.png");
+    ASSERT_GT(bytes.size(), 33u);
+    const unsigned char size[8] = {0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80};
+    std::copy(size, size + 8, bytes.begin() + 16);
+    write_file(huge, bytes);
+    // The tunnel texture with one bit of its image data's CRC flipped.
+    const std::string damaged = dir + "/damaged.png";
+    bytes = file_bytes("data/tunnel.png");
+    const std::size_t idat = chunk_at(bytes, "IDAT");
+    ASSERT_LT(idat, bytes.size());
+    bytes[idat + 8 + big_endian32(&bytes[idat]) + 3] ^= 1;
+    write_file(damaged, bytes);
 
     struct Case {
         std::string path;
-        int texture_size;  // 0: a screen image
+        Use use;
+        int texture_size;
         std::string message;
     };
     const Case cases[] = {
-        {"data/no-such-image.png", 0, "No such file or directory"},
-        {"data", 0, "is not a regular file"},
-        {fifo, 0, "is not a regular file"},
-        {fifo, 128, "is not a regular file"},
-        {huge, 0, "is 16000x16000, larger than the 320x240 screen"},
-        {huge, 256, "is 16000x16000, the texture must be 256x256"},
-        {"data/splash.png", 512, "is 320x240, the texture must be 512x512"},
+        {"data/no-such-image.png", Use::splash, 0, "No such file or directory"},
+        {"data", Use::splash, 0, "is not a regular file"},
+        {fifo, Use::splash, 0, "is not a regular file"},
+        {fifo, Use::texture, 128, "is not a regular file"},
+        {huge, Use::splash, 0, "is 16000x16000, larger than the 320x240 screen"},
+        {huge, Use::texture, 256, "is 16000x16000, the texture must be 256x256"},
+        {"data/splash.png", Use::texture, 512, "is 320x240, the texture must be 512x512"},
         // Larger than its lookups: drawn sheared before.
-        {"data/lava.png", 128, "is 256x256, the texture must be 128x128"},
-        {"data/tunnel.png", 256, "is 128x128, the texture must be 256x256"},
+        {"data/lava.png", Use::texture, 128, "is 256x256, the texture must be 128x128"},
+        {"data/tunnel.png", Use::texture, 256, "is 128x128, the texture must be 256x256"},
+        // Smaller than the screen: what it leaves uncovered kept old frames.
+        {"data/tunnel.png", Use::background, 0, "is 128x128, the background must be 320x240"},
+        // Decoding found it before, after libpng's own line.
+        {damaged, Use::texture, 128, "is a damaged PNG image \\(IDAT: CRC error\\)"},
+        {damaged, Use::splash, 0, "is a damaged PNG image \\(IDAT: CRC error\\)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path + " as " + std::to_string(c.texture_size));
+        SCOPED_TRACE(c.path + " as " + std::to_string(static_cast<int>(c.use)));
         EXPECT_EXIT(
             {
                 alarm(10);
-                if (c.texture_size == 0) {
+                if (c.use == Use::splash) {
                     demo::load_image(c.path.c_str());
+                } else if (c.use == Use::background) {
+                    demo::load_background(c.path.c_str());
                 } else {
                     demo::load_texture(c.path.c_str(), c.texture_size, c.texture_size);
                 }
@@ -205,17 +256,76 @@ TEST(LoadImage, RefusesWhatItCannotUse)
     }
     unlink(fifo.c_str());
     unlink(huge.c_str());
+    unlink(damaged.c_str());
     rmdir(dir.c_str());
 
     SDL_Surface* t = demo::load_texture("data/tunnel.png", 128, 128);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->pitch, 2 * t->w);
     SDL_FreeSurface(t);
-    // A screen image may be smaller than the screen.
+    // The splash may be smaller than the screen.
     SDL_Surface* small = demo::load_image("data/tunnel.png");
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->w, 128);
     SDL_FreeSurface(small);
+}
+
+// The background with a transparent colour (a tRNS chunk naming the colour
+// of its top-left pixel): SDL_image keys that colour, but the background is
+// still copied opaque, pixel for pixel the image without its key, over
+// whatever the screen held before.
+TEST(LoadBackground, IsCopiedOpaqueEvenWithATransparentColour)
+{
+    demo_test::open_headless_display();
+    std::vector<unsigned char> png = file_bytes("data/background.png");
+    ASSERT_GT(png.size(), 33u);
+    ASSERT_EQ(png[25], 2) << "the committed background is 8-bit RGB";
+    SDL_Surface* plain_rgb = IMG_Load("data/background.png");
+    ASSERT_NE(plain_rgb, nullptr);
+    ASSERT_EQ(plain_rgb->format->BytesPerPixel, 3);
+    const unsigned char* first = static_cast<const unsigned char*>(plain_rgb->pixels);
+    Uint8 r, g, b;
+    SDL_GetRGB(first[0] | (first[1] << 8) | (first[2] << 16), plain_rgb->format, &r, &g, &b);
+    SDL_FreeSurface(plain_rgb);
+
+    unsigned char trns[18] = {0, 0, 0, 6, 't', 'R', 'N', 'S', 0, r, 0, g, 0, b};
+    const uLong crc = crc32(0, trns + 4, 10);
+    for (int i = 0; i < 4; ++i) {
+        trns[14 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    }
+    png.insert(png.begin() + 33, trns, trns + 18);  // right after the header chunk
+    char path_template[] = "/tmp/keyed_background.XXXXXX";
+    const int fd = mkstemp(path_template);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    write_file(path_template, png);
+
+    SDL_Surface* keyed_rgb = IMG_Load(path_template);
+    ASSERT_NE(keyed_rgb, nullptr);
+    EXPECT_TRUE(keyed_rgb->flags & SDL_SRCCOLORKEY) << "the fixture has no transparent colour";
+    SDL_FreeSurface(keyed_rgb);
+
+    SDL_Surface* plain = demo::load_background("data/background.png");
+    SDL_Surface* keyed = demo::load_background(path_template);
+    unlink(path_template);
+    EXPECT_EQ(keyed->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA), 0u);
+    SDL_Surface* over_black = demo_test::rgb565_surface(320, 240);
+    SDL_Surface* over_white = demo_test::rgb565_surface(320, 240);
+    SDL_FillRect(over_black, nullptr, 0);
+    SDL_FillRect(over_white, nullptr, 0xffff);
+    SDL_UpperBlit(plain, nullptr, over_black, nullptr);
+    SDL_UpperBlit(keyed, nullptr, over_white, nullptr);
+    const auto* want = static_cast<const uint16_t*>(over_black->pixels);
+    const auto* got = static_cast<const uint16_t*>(over_white->pixels);
+    int differ = 0;
+    for (int i = 0; i < 320 * 240; ++i) {
+        differ += (want[i] != got[i]);
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the keyed background not drawn as without the key";
+    SDL_FreeSurface(over_black);
+    SDL_FreeSurface(over_white);
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(keyed);
 }
 
 // A scene that draws nothing but a white frame, to watch the loop itself.

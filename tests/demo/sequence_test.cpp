@@ -296,7 +296,7 @@ TEST(Sequence, MusicStartsOnceAfterTheWipeWithTheAudioClosedAtExitBeforeTheModul
         << "the audio opened before the display was black";
 
     EXPECT_EQ(ev[audio + 1].kind, Kind::at_exit);
-    EXPECT_EQ(ev[audio + 1].pointer, reinterpret_cast<const void*>(&Mix_CloseAudio));
+    EXPECT_EQ(ev[audio + 1].pointer, reinterpret_cast<const void*>(&demo::close_audio));
     EXPECT_EQ(ev[audio + 2].kind, Kind::load_music);
     EXPECT_EQ(r.music_path, "data/zelvane.ogg");
     ASSERT_EQ(ev[audio + 3].kind, Kind::play_music);
@@ -314,7 +314,7 @@ TEST(Sequence, MusicStartsOnceAfterTheWipeWithTheAudioClosedAtExitBeforeTheModul
         }
     }
     const std::vector<const void*> expected = {reinterpret_cast<const void*>(&demo::mmuunhack),
-                                               reinterpret_cast<const void*>(&Mix_CloseAudio)};
+                                               reinterpret_cast<const void*>(&demo::close_audio)};
     EXPECT_EQ(handlers, expected);
     EXPECT_EQ(find(ev, Kind::play_music, audio + 4), ev.size()) << "music started twice";
 }
@@ -438,6 +438,82 @@ TEST(Sequence, MusicFadesOutOver1000MsPolledEvery10MsThenStatus0)
     EXPECT_EQ(polls, 101u);
     EXPECT_EQ(i + 1, ev.size()) << "something ran after the music stopped";
     EXPECT_EQ(r.status, 0);
+}
+
+// Music that never stops, as on an audio device that has stopped taking
+// data: the wait polls every 10 ms as before but gives up 2 s after the
+// fade's 1000 ms, with one line on stderr and status 0.
+int never_stops()
+{
+    record(Kind::playing_music, 1);
+    return 1;
+}
+
+TEST(FadeOutAndWait, GivesUpTwoSecondsAfterTheFadeWhenTheMusicNeverStops)
+{
+    PlayedSequence waited;
+    run = &waited;
+    clock_now = 5000;
+    demo::set_clock_for_testing(test_ticks);
+    const demo::SequenceServices services = {fake_delay,  fake_open_audio, fake_load_music,
+                                             fake_play_music, fake_fade_out, never_stops,
+                                             fake_at_exit, fake_play_scene};
+    testing::internal::CaptureStderr();
+    const int status = demo::fade_out_and_wait(services);
+    const std::string err = testing::internal::GetCapturedStderr();
+    demo::set_clock_for_testing(nullptr);
+    run = nullptr;
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "demo: audio: the music has not stopped 2 s after its fade-out; ending without it\n");
+    const auto& ev = waited.events;
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev[0].kind, Kind::fade_out);
+    EXPECT_EQ(ev[0].value, 1000);
+    // Polls at 0, 10, ..., 3000 ms, a wait of 10 ms after each but the last.
+    ASSERT_EQ(ev.size(), 1 + 301 + 300);
+    for (std::size_t i = 1; i < ev.size(); ++i) {
+        ASSERT_EQ(ev[i].kind, i % 2 ? Kind::playing_music : Kind::delay) << "event " << i;
+    }
+    EXPECT_EQ(ev.back().clock, 5000u + 3000u);
+}
+
+// A quit request (SIGINT or SIGTERM, which SDL posts as a quit event)
+// during the wait ends the process with status 1, as in a scene.
+void delay_then_quit_at_500(uint32_t ms)
+{
+    fake_delay(ms);
+    if (clock_now == 500) {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+void wait_through_a_quit()
+{
+    static PlayedSequence waited;
+    run = &waited;
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+    clock_now = 0;
+    demo::set_clock_for_testing(test_ticks);
+    const demo::SequenceServices services = {delay_then_quit_at_500, fake_open_audio,
+                                             fake_load_music,        fake_play_music,
+                                             fake_fade_out,          never_stops,
+                                             fake_at_exit,           fake_play_scene};
+    demo::fade_out_and_wait(services);
+}
+
+TEST(FadeOutAndWait, AQuitRequestWhileWaitingEndsTheProcessWithStatus1)
+{
+    EXPECT_EXIT(
+        {
+            wait_through_a_quit();
+            std::fprintf(stderr, "the wait returned\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "^$");
 }
 
 }  // namespace

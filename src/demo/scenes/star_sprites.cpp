@@ -27,7 +27,10 @@ void scene5()
     demo::SurfaceHolder star(demo::load_texture("data/star.png", STAR_TEXTURE_SIZE, STAR_TEXTURE_SIZE));
     block_shader.texture = &star;
 
-    SDL_Surface* background = demo::load_image("data/background.png");
+    // Each frame starts from a copy of the background: load_background
+    // refuses one that would not cover the whole screen and drops any
+    // colour key, so that nothing of the previous frame stays under it.
+    SDL_Surface* background = demo::load_background("data/background.png");
 
     const mat4x16 projection = sprite_projection();
 

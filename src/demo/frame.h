@@ -142,7 +142,8 @@ struct SceneTiming {
 // Drains SDL's events; a joystick button press or a quit request (SIGINT or
 // SIGTERM, which SDL turns into one), or a stop request (SIGHUP or SIGQUIT,
 // see prepare_process) ends the process with status 1 when this runs. It
-// runs at the start of every scene frame. The splash and the display wipe
+// runs at the start of every scene frame and in each pass of the wait for
+// the music's fade-out at the end. The splash and the display wipe
 // before the first scene read no events: a request made then waits in SDL's
 // queue (or in the stop flag) and ends the process at the first scene's first
 // frame, up to about 4 s later.

@@ -9,6 +9,7 @@
 // display and flip.
 //
 //   frame_cost <scene> <step_ms> <hash list> [<clock> ...]
+//   frame_cost --scenes        the scenes' names in running order
 //
 // Every presented frame is hashed (outside the marked stretches) and
 // compared with the guard's list for that step, so each counted frame is the
@@ -38,7 +39,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: frame_cost <scene> <step_ms> <hash list> [<clock> ...]\n");
+    std::fprintf(stderr, "usage: frame_cost <scene> <step_ms> <hash list> [<clock> ...]\n"
+                         "       frame_cost --scenes\n");
     return 2;
 }
 
@@ -59,6 +61,12 @@ std::vector<uint32_t> spread_clocks(const demo::SceneEntry& scene, uint32_t step
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--scenes") {
+        for (const demo::SceneEntry& s : demo::scenes) {
+            std::printf("%s\n", s.name);
+        }
+        return 0;
+    }
     if (argc < 4) {
         return usage();
     }

@@ -91,7 +91,7 @@ void on_thread(qemu_plugin_id_t, unsigned int)
     ++threads;
 }
 
-void on_exit(qemu_plugin_id_t, void*)
+void on_process_exit(qemu_plugin_id_t, void*)
 {
     std::fprintf(out, "threads %u\n", threads);
     std::fclose(out);
@@ -112,6 +112,6 @@ int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t*, int argc, char*
     }
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
     qemu_plugin_register_vcpu_init_cb(id, on_thread);
-    qemu_plugin_register_atexit_cb(id, on_exit, nullptr);
+    qemu_plugin_register_atexit_cb(id, on_process_exit, nullptr);
     return 0;
 }

@@ -103,22 +103,28 @@ int main(int argc, char** argv)
 
     std::vector<std::string> lines;
     std::size_t presented = 0, mismatches = 0;
+    bool counting = false;
     demo_test::play_in_sequence(*scene, step, [&](SDL_Surface* display, std::size_t i,
                                                   uint32_t now) {
-        if (chosen(now)) {
+        // The marks stand first and last here, so that a marked stretch holds
+        // a frame and only the few instructions of the driver's calls.
+        const bool counted = counting;
+        if (counted) {
             frame_cost_mark();  // the chosen frame ends here
+            counting = false;
         }
         const uint64_t hash = demo_test::frame_hash(display);
         const bool same = i < expected.size() && expected[i].now == now && expected[i].hash == hash;
         mismatches += !same;
         ++presented;
-        if (chosen(now)) {
+        if (counted) {
             char line[96];
             std::snprintf(line, sizeof line, "%s %" PRIu32 " %016" PRIx64 " %s", scene->name, now,
                           hash, same ? "matches" : "DIFFERS");
             lines.push_back(line);
         }
         if (chosen(now + step)) {
+            counting = true;
             frame_cost_mark();  // the next frame starts here
         }
     });

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,9 +32,11 @@ void open_headless_display();
 // everything up to the next flip.
 using FrameStep = std::function<uint32_t(SDL_Surface* display, uint32_t now)>;
 
-// Runs scene() on the driven clock: its set-up and first frame read first,
-// each later frame what on_frame returned after the frame before. Returns
-// when the scene does (a clock past its end time ends it).
+// Runs scene() on the driven clock: its set-up and first frame read the
+// value first, each later frame what on_frame returned after the frame
+// before. Returns when the scene does (a clock past its end time ends it).
+// Every presented frame reaches on_frame, the one that ends the scene too
+// when the scene shows it.
 void drive(void (*scene)(), uint32_t first, const FrameStep& on_frame);
 
 // Plays one scene of the sequence as the sequence has it: the display black

@@ -94,6 +94,16 @@ int main(int argc, char** argv)
     });
     std::fflush(stdout);
 
+    // The table's length must be the scene's own: the run ended at the first
+    // frame past it, whether the scene showed that frame or not.
+    const uint32_t last = got.empty() ? 0 : got.back().now - scene->start;
+    if (got.empty() || last > scene->length + step_arg || last + step_arg <= scene->length) {
+        std::fprintf(stderr, "frame_identity: %s: the last frame shown is at %" PRIu32
+                     " ms of the scene, which the scene table says lasts %" PRIu32 " ms\n",
+                     scene->name, last, scene->length);
+        return 1;
+    }
+
     if (update) {
         if (!demo_test::write_hash_list(list_path, got)) {
             std::fprintf(stderr, "frame_identity: cannot write %s\n", list_path.c_str());

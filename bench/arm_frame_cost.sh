@@ -22,7 +22,9 @@
 # block).
 #
 # The output ends with one line per scene, in running order:
-#   <scene> <median instructions of its nine frames>
+#   <scene> <median instructions of its nine frames> <median of their draws>
+# where a frame's draw is the part from its clock read to its cache flush
+# (background, matrices, lock, draws, unlock).
 set -eu
 cd "$(dirname "$0")/.."
 started=$(date +%s)
@@ -76,6 +78,8 @@ audio thread that decodes and mixes the music (the frames are drawn without
 audio), the kernel's work (the cache flush and every other system call count
 only their user-space instructions), and SDL_GetTicks (the driver's clock
 stands in for it, a system call of a few dozen instructions a frame).
+The draw, the second figure: from the frame's clock read to its cache flush
+(background, matrices, lock, draws, unlock).
 EOF
 
 if [ $# -gt 0 ]; then
@@ -94,21 +98,22 @@ for scene in "${scenes[@]}"; do
   "${qemu[@]}" -plugin "$plugin,out=$tmp/counts" "$program" "$scene" 40 "$list" \
     >"$tmp/out" 2>"$tmp/err" || status=$?
   grep -E "^$scene [0-9]+ [0-9a-f]{16} (matches|DIFFERS)$" "$tmp/out" >"$tmp/frames" || true
-  grep -E '^[0-9]+$' "$tmp/counts" >"$tmp/numbers" || true
+  grep -E '^[0-9]+ [0-9]+$' "$tmp/counts" >"$tmp/numbers" || true
   threads=$(sed -n 's/^threads //p' "$tmp/counts")
   if [ "$status" -ne 0 ] || [ "$threads" != 1 ] ||
      [ "$(wc -l <"$tmp/frames")" -ne "$(wc -l <"$tmp/numbers")" ] || [ ! -s "$tmp/frames" ]; then
     cat "$tmp/err" >&2
     echo "$scene: frame_cost exited with $status, $threads threads," \
-      "$(wc -l <"$tmp/numbers") counts for $(wc -l <"$tmp/frames") marked frames: no figure" >&2
+      "$(wc -l <"$tmp/numbers") counts with a draw for $(wc -l <"$tmp/frames") marked frames:" \
+      "no figure" >&2
     exit 1
   fi
   sed 's/^/  /' "$tmp/err"
-  while read -r name clock hash verdict count; do
-    echo "$name at clock $clock: $count instructions (frame $hash $verdict the guard's)"
+  while read -r name clock hash verdict count draw; do
+    echo "$name at clock $clock: $count instructions, the draw $draw (frame $hash $verdict the guard's)"
   done < <(paste -d ' ' "$tmp/frames" "$tmp/numbers")
-  median=$(sort -n "$tmp/numbers" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  summary+=("$scene $median")
+  median() { cut -d ' ' -f "$1" "$tmp/numbers" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  summary+=("$scene $(median 1) $(median 2)")
 done
 
 echo "took $(( $(date +%s) - started )) s"

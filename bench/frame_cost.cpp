@@ -6,7 +6,9 @@
 // bench/arm_frame_cost.sh with bench/frame_count_plugin.cpp) is then one
 // whole frame, flip to flip: the frame-rate report of the frame before,
 // events, clock, background, draws, cache flush, transition, copy to the
-// display and flip.
+// display and flip. Every clock read calls frame_cost_clock_mark, so that
+// the count can also cut out the draw alone: from the frame's clock read to
+// its cache flush.
 //
 //   frame_cost <scene> <step_ms> <hash list> [<clock> ...]
 //   frame_cost --scenes        the scenes' names in running order
@@ -31,6 +33,14 @@
 #include "frame_driver.h"
 
 extern "C" __attribute__((noinline, noclone, used)) void frame_cost_mark()
+{
+    __asm__ volatile("" ::: "memory");
+}
+
+// Called at every clock read: the last one before the frame's cache flush is
+// the frame's own, after which its draw begins (background, matrices, lock,
+// draws, unlock), so the count can also give the draw alone.
+extern "C" __attribute__((noinline, noclone, used)) void frame_cost_clock_mark()
 {
     __asm__ volatile("" ::: "memory");
 }
@@ -101,6 +111,7 @@ int main(int argc, char** argv)
         return std::find(clocks.begin(), clocks.end(), now) != clocks.end();
     };
 
+    demo_test::set_clock_read_hook(frame_cost_clock_mark);
     std::vector<std::string> lines;
     std::size_t presented = 0, mismatches = 0;
     bool counting = false;

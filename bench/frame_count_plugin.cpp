@@ -1,12 +1,17 @@
 // A plugin for qemu-arm (built for the host, loaded with -plugin) that
 // counts the guest instructions executed between executions of the marker
 // function frame_cost_mark: the first execution opens a window, the next one
-// closes it and writes the window's count as one line, and so on.
+// closes it and writes the window's count as a line, and so on.
 //
 //   qemu-arm -plugin <this .so>,out=<file> <program> ...
 //
+// Each line is "<instructions> <draw>": draw is the part from the last
+// execution of frame_cost_clock_mark before the window's first call of
+// flush_uppermem_cache to that call (the frame's draw, bench/frame_cost.cpp),
+// or "-" if the window has none.
+//
 // Every translated block adds its instruction count to a counter when it
-// starts executing (the marker's own block adds nothing), so a count is
+// starts executing (the markers' own blocks add nothing), so a count is
 // exact for code that runs its blocks to the end, as the program's own code
 // and the libraries do. The counter is one for the whole process: a second
 // guest thread would add its instructions too, so the plugin writes
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" {
 
@@ -58,18 +64,48 @@ namespace {
 uint64_t executed = 0;  // instructions of every block started so far
 uint64_t opened_at = 0;
 bool inside = false;
+uint64_t clock_read_at = 0;
+bool clock_read = false;
+bool flushed = false;
+uint64_t draw = 0;
 unsigned threads = 0;
 std::FILE* out = nullptr;
 
 void on_mark(unsigned int, void*)
 {
     if (inside) {
-        std::fprintf(out, "%llu\n", static_cast<unsigned long long>(executed - opened_at));
+        const unsigned long long n = executed - opened_at;
+        if (flushed) {
+            std::fprintf(out, "%llu %llu\n", n, static_cast<unsigned long long>(draw));
+        } else {
+            std::fprintf(out, "%llu -\n", n);
+        }
         std::fflush(out);
     } else {
         opened_at = executed;
+        clock_read = false;
+        flushed = false;
     }
     inside = !inside;
+}
+
+void on_clock_mark(unsigned int, void*)
+{
+    if (!flushed) {
+        clock_read_at = executed;
+        clock_read = true;
+    }
+}
+
+// At the start of every block of flush_uppermem_cache; counts the block
+// itself after taking the reading.
+void on_flush_block(unsigned int, void* instructions)
+{
+    if (inside && clock_read && !flushed) {
+        draw = executed - clock_read_at;
+        flushed = true;
+    }
+    executed += reinterpret_cast<uintptr_t>(instructions);
 }
 
 void on_translate(qemu_plugin_id_t, struct qemu_plugin_tb* tb)
@@ -79,8 +115,14 @@ void on_translate(qemu_plugin_id_t, struct qemu_plugin_tb* tb)
         return;
     }
     const char* symbol = qemu_plugin_insn_symbol(qemu_plugin_tb_get_insn(tb, 0));
-    if (symbol && std::strcmp(symbol, "frame_cost_mark") == 0) {
+    const std::string name = symbol ? symbol : "";
+    if (name == "frame_cost_mark") {
         qemu_plugin_register_vcpu_tb_exec_cb(tb, on_mark, QEMU_PLUGIN_CB_NO_REGS, nullptr);
+    } else if (name == "frame_cost_clock_mark") {
+        qemu_plugin_register_vcpu_tb_exec_cb(tb, on_clock_mark, QEMU_PLUGIN_CB_NO_REGS, nullptr);
+    } else if (name == "_Z20flush_uppermem_cachePvS_i") {
+        qemu_plugin_register_vcpu_tb_exec_cb(tb, on_flush_block, QEMU_PLUGIN_CB_NO_REGS,
+                                             reinterpret_cast<void*>(static_cast<uintptr_t>(n)));
     } else {
         qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, &executed, n);
     }

@@ -14,9 +14,13 @@ namespace {
 
 uint32_t clock_now = 0;
 const FrameStep* frame_step = nullptr;
+void (*clock_read_hook)() = nullptr;
 
 uint32_t driven_ticks()
 {
+    if (clock_read_hook) {
+        clock_read_hook();
+    }
     return clock_now;
 }
 
@@ -37,6 +41,11 @@ void open_headless_display()
     SDL_Init(SDL_INIT_VIDEO);
     SDL_SetVideoMode(320, 240, 16, SDL_HWSURFACE);
     SDL_ShowCursor(0);  // as the program does; SDL would draw its own cursor
+}
+
+void set_clock_read_hook(void (*hook)())
+{
+    clock_read_hook = hook;
 }
 
 void drive(void (*scene)(), uint32_t first, const FrameStep& on_frame)

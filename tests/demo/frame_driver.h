@@ -39,6 +39,11 @@ using FrameStep = std::function<uint32_t(SDL_Surface* display, uint32_t now)>;
 // when the scene shows it.
 void drive(void (*scene)(), uint32_t first, const FrameStep& on_frame);
 
+// Called at every read of the driven clock, from the next scene driven on
+// (nullptr: nothing). The frame count marks the frame's own clock read with
+// it, where its draw begins.
+void set_clock_read_hook(void (*hook)());
+
 // Plays one scene of the sequence as the sequence has it: the display black
 // (the closing wipe before it leaves it so), the rand() values drawn that
 // the earlier scenes draw, set-up and first frame at the scene's start, each

@@ -1,78 +1,120 @@
 #!/usr/bin/env bash
-# Counts the ARM instructions one frame of each cost workload executes on the
-# handheld's processor class (ARMv4T, soft-float, -O3), under qemu-arm.
+# Counts the ARM instructions of whole frames of the real program, on the
+# handheld's processor class (ARMv4T, soft-float, the release build's -O3),
+# under qemu-arm.
 #
-#   bash bench/arm_frame_cost.sh [<workload> ...]     (default: all of them)
+#   bash bench/arm_frame_cost.sh [<scene> ...]     (default: all seven)
 #
-# Builds bench/frame_cost for ARM in build-arm-bench/ with the project's
-# cross toolchain, then runs each workload at each of its fixed clock values
-# under qemu-arm with the log of translated blocks (in_asm) and of every
-# executed block (exec, unchained so that none is skipped). The instructions
-# of the blocks executed between two executions of frame_cost_mark are one
-# frame. Each run draws two frames at the same clock value and counts the
-# second, so that first-use costs (the renderer's arrays growing) stay out.
-# A count from the blocks is exact: with one instruction a block
-# (qemu's -singlestep) the same frame counts the same.
+# Runs scripts/setup.sh, makes the armel sysroot (scripts/arm-sysroot.sh,
+# shared with build-arm-demo/), builds bench/frame_cost for ARM against it
+# in build-arm-bench/ and the counting plugin (bench/frame_count_plugin.cpp)
+# for the host, and refuses to measure unless the build is the release one
+# with the release flags (bench/release_flags.sh; it prints them). A build
+# directory that fails the check, as one whose configure once failed does,
+# is configured anew, once.
 #
-# The output ends with one line per workload: <name> <median instructions
-# per frame over its clock values>.
+# For each scene one run of frame_cost under qemu-arm plays the scene as the
+# frame-identity guard does (from its start in the sequence, every frame at
+# the guard's 40 ms steps, each checked against
+# tests/demo/frame_hashes/<scene>_40ms.txt) and marks nine frames spread
+# over its running stretch; the plugin counts the instructions between the
+# marks. A count is exact (the same as counting qemu's log of every executed
+# block).
+#
+# The output ends with one line per scene, in running order:
+#   <scene> <median instructions of its nine frames> <median of their draws>
+# where a frame's draw is the part from its clock read to its cache flush
+# (background, matrices, lock, draws, unlock).
 set -eu
 cd "$(dirname "$0")/.."
-build=build-arm-bench
+started=$(date +%s)
+bash scripts/setup.sh
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DSWDEMO_COST_WORKLOADS=ON --no-warn-unused-cli >/dev/null
-nice -n 10 cmake --build "$build" --target frame_cost -j4 >/dev/null
+build=build-arm-bench
+sysroot=$PWD/build-arm-demo/sysroot
+bash scripts/arm-sysroot.sh "$sysroot"
+
+configure() {
+  cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DSWDEMO_ARM_SYSROOT="$sysroot" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+}
+# What is measured: the cost program itself and a scene, the frame and the
+# renderer it draws with.
+checked_sources=(bench/frame_cost.cpp src/demo/scenes/tunnel.cpp src/demo/frame.cpp)
+check() {
+  for source in "${checked_sources[@]}"; do
+    bash bench/release_flags.sh "$build" "$source" arm-linux-gnueabi-g++ -march=armv4t -marm \
+      -mfloat-abi=soft || return 1
+  done
+}
+if ! configure || ! check >/dev/null 2>&1; then
+  echo "$build: configure failed or not a release build with the release flags; configuring it anew"
+  rm -rf "$build"
+  configure
+fi
+check
+nice -n 10 cmake --build "$build" --target frame_cost -j"$(nproc)" >/dev/null
 program=$build/bench/frame_cost
-qemu=(qemu-arm -L /usr/arm-linux-gnueabi)
+
+plugin=$build/frame_count_plugin.so
+if [ ! -f "$plugin" ] || [ bench/frame_count_plugin.cpp -nt "$plugin" ]; then
+  g++ -std=c++17 -O2 -Wall -Wextra -shared -fPIC bench/frame_count_plugin.cpp -o "$plugin"
+fi
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+qemu=(qemu-arm -L "$sysroot")
+
+cat <<'EOF'
+A frame's count: the instructions the program's main thread executes from
+the flip before the frame to the frame's own flip, in the real program with
+the real data files against Debian's armel SDL 1.2: the frame-rate report of
+the frame before, events, clock, background, matrices and draws, cache flush,
+transition, copy to the display surface and SDL_Flip, and the few
+instructions of the frame driver around its marks. Left out: what a real
+device's flip does (here SDL's dummy video driver, whose flip shows nothing;
+the handheld's single-buffered display needs no more than the copy), the
+audio thread that decodes and mixes the music (the frames are drawn without
+audio), the kernel's work (the cache flush and every other system call count
+only their user-space instructions), and SDL_GetTicks (the driver's clock
+stands in for it, a system call of a few dozen instructions a frame).
+The draw, the second figure: from the frame's clock read to its cache flush
+(background, matrices, lock, draws, unlock).
+EOF
+
+if [ $# -gt 0 ]; then
+  scenes=("$@")
+else
+  mapfile -t scenes < <("${qemu[@]}" "$program" --scenes)
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Reads the qemu log on stdin; prints the instruction count of each frame,
-# one line per frame.
-count_frames() {
-  mawk '
-    /^IN:/ { block = 1; pc = ""; n = 0; marker = ($2 == "frame_cost_mark"); next }
-    block && /^0x[0-9a-f]+:/ {
-      if (pc == "") { pc = substr($1, 3, length($1) - 3); sub(/^0+/, "", pc); if (marker) mark = pc }
-      n++; next
-    }
-    block { if (pc != "") size[pc] = n; block = 0 }
-    /^Trace / {
-      split($0, f, "/"); p = f[2]; sub(/^0+/, "", p)
-      if (!(p in size)) { print "unknown block " p > "/dev/stderr"; exit 1 }
-      if (p == mark) { if (inside) print total; inside = !inside; total = 0; next }
-      total += size[p]
-    }'
-}
-
-if [ $# -gt 0 ]; then
-  wanted=" $* "
-else
-  wanted=""
-fi
-
 summary=()
-while read -r name clocks; do
-  if [ -n "$wanted" ] && [[ "$wanted" != *" $name "* ]]; then
-    continue
+for scene in "${scenes[@]}"; do
+  list=tests/demo/frame_hashes/${scene}_40ms.txt
+  status=0
+  "${qemu[@]}" -plugin "$plugin,out=$tmp/counts" "$program" "$scene" 40 "$list" \
+    >"$tmp/out" 2>"$tmp/err" || status=$?
+  grep -E "^$scene [0-9]+ [0-9a-f]{16} (matches|DIFFERS)$" "$tmp/out" >"$tmp/frames" || true
+  grep -E '^[0-9]+ [0-9]+$' "$tmp/counts" >"$tmp/numbers" || true
+  threads=$(sed -n 's/^threads //p' "$tmp/counts")
+  if [ "$status" -ne 0 ] || [ "$threads" != 1 ] ||
+     [ "$(wc -l <"$tmp/frames")" -ne "$(wc -l <"$tmp/numbers")" ] || [ ! -s "$tmp/frames" ]; then
+    cat "$tmp/err" >&2
+    echo "$scene: frame_cost exited with $status, $threads threads," \
+      "$(wc -l <"$tmp/numbers") counts with a draw for $(wc -l <"$tmp/frames") marked frames:" \
+      "no figure" >&2
+    exit 1
   fi
-  counts=()
-  for clock in $clocks; do
-    fifo=$tmp/log
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    count_frames <"$fifo" >"$tmp/frames" &
-    reader=$!
-    "${qemu[@]}" -d in_asm,exec,nochain -D "$fifo" "$program" "$name" "$clock" 2 >/dev/null
-    wait "$reader"
-    second=$(sed -n 2p "$tmp/frames")
-    echo "$name at clock $clock: $second instructions (first frame $(sed -n 1p "$tmp/frames"))"
-    counts+=("$second")
-  done
-  median=$(printf '%s\n' "${counts[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  summary+=("$name $median")
-done < <("${qemu[@]}" "$program" --list)
+  sed 's/^/  /' "$tmp/err"
+  while read -r name clock hash verdict count draw; do
+    echo "$name at clock $clock: $count instructions, the draw $draw (frame $hash $verdict the guard's)"
+  done < <(paste -d ' ' "$tmp/frames" "$tmp/numbers")
+  median() { cut -d ' ' -f "$1" "$tmp/numbers" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  summary+=("$scene $(median 1) $(median 2)")
+done
 
+echo "took $(( $(date +%s) - started )) s"
 printf '%s\n' "${summary[@]}"

@@ -1,185 +1,159 @@
-// Draws single frames of the cost workloads (bench/workloads.h), each between
-// two calls of frame_cost_mark, so that an instruction count of the whole
-// run can be cut into frames at the marker's address
-// (bench/arm_frame_cost.sh does that under qemu-arm).
+// Whole frames of the real program for counting: plays one scene through the
+// frame driver exactly as the frame-identity guard does (its start in the
+// sequence, the guard's clock step, every frame) and calls frame_cost_mark
+// right after the flip before each chosen frame and right after the chosen
+// frame's own flip. An instruction count cut at the marker (under qemu-arm,
+// bench/arm_frame_cost.sh with bench/frame_count_plugin.cpp) is then one
+// whole frame, flip to flip: the frame-rate report of the frame before,
+// events, clock, background, draws, cache flush, transition, copy to the
+// display and flip. Every clock read calls frame_cost_clock_mark, so that
+// the count can also cut out the draw alone: from the frame's clock read to
+// its cache flush.
 //
-//   frame_cost --list                   workloads and their clock values
-//   frame_cost <workload> <clock> [<n>] set up, then n frames (default 1) at
-//                                       that clock; prints each frame's hash
-//   frame_cost --check <hash list> <workload>
-//                                       draws the workload's clock values and
-//                                       compares the frames with a
-//                                       frame-identity list (desktop)
+//   frame_cost <scene> <step_ms> <hash list> [<clock> ...]
+//   frame_cost --scenes        the scenes' names in running order
 //
-// With --data first, textures are read from data/*.png where the build can
-// read PNG files (run from the source tree); otherwise they are a generated
-// pattern of the same size.
+// Every presented frame is hashed (outside the marked stretches) and
+// compared with the guard's list for that step, so each counted frame is the
+// guard's frame at its clock value and so is every frame before it: work
+// that leaves no pixel in the counted frame (the particles' simulation
+// steps, the zoom trail's feedback) is the guard's too. Without clock values
+// it chooses nine, spread evenly over the scene's running stretch (from the
+// end of its opening wipe to the start of its closing one) on the step's
+// grid. It prints one line per chosen frame, "<scene> <clock> <hash>
+// matches", and exits with status 1 if any frame differs from the list.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "workloads.h"
-
-#ifdef FRAME_COST_PNG
-#include <png.h>
-#endif
+#include "demo/scenes.h"
+#include "frame_driver.h"
 
 extern "C" __attribute__((noinline, noclone, used)) void frame_cost_mark()
 {
     __asm__ volatile("" ::: "memory");
 }
 
+// Called at every clock read: the last one before the frame's cache flush is
+// the frame's own, after which its draw begins (background, matrices, lock,
+// draws, unlock), so the count can also give the draw alone.
+extern "C" __attribute__((noinline, noclone, used)) void frame_cost_clock_mark()
+{
+    __asm__ volatile("" ::: "memory");
+}
+
 namespace {
-
-// FNV-1a 64 over the pixels row by row, low byte first: the hash the
-// frame-identity guard uses for a presented frame.
-uint64_t frame_hash(const uint16_t* pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < 320 * 240; ++i) {
-        h = (h ^ (pixels[i] & 0xffu)) * 1099511628211ull;
-        h = (h ^ (pixels[i] >> 8)) * 1099511628211ull;
-    }
-    return h;
-}
-
-#ifdef FRAME_COST_PNG
-// An 8-bit RGB PNG of exactly width x height, in RGB565 as the demo's
-// display-format conversion gives it (each channel's top bits).
-bool read_texture(const char* path, int width, int height, uint16_t* texels)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        return false;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    const bool ok = static_cast<int>(png_get_image_width(png, info)) == width &&
-                    static_cast<int>(png_get_image_height(png, info)) == height &&
-                    png_get_bit_depth(png, info) == 8 &&
-                    png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
-    if (ok) {
-        png_bytep row = static_cast<png_bytep>(std::malloc(png_get_rowbytes(png, info)));
-        for (int y = 0; y < height; ++y) {
-            png_read_row(png, row, nullptr);
-            for (int x = 0; x < width; ++x) {
-                const unsigned r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
-                texels[y * width + x] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-            }
-        }
-        std::free(row);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
-}
-#endif
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: frame_cost [--data] --list\n"
-                 "       frame_cost [--data] <workload> <clock> [<frames>]\n"
-                 "       frame_cost [--data] --check <hash list> <workload>\n");
+    std::fprintf(stderr, "usage: frame_cost <scene> <step_ms> <hash list> [<clock> ...]\n"
+                         "       frame_cost --scenes\n");
     return 2;
 }
 
-int check(const char* list, const workloads::Workload& w)
+// Nine clock values over [start + 1000, start + length - 1000], each on the
+// grid of frames that start at the scene's start.
+std::vector<uint32_t> spread_clocks(const demo::SceneEntry& scene, uint32_t step)
 {
-    w.set_up();
-    int failures = 0;
-    for (uint32_t clock : w.clocks) {
-        FILE* f = std::fopen(list, "r");
-        if (!f) {
-            std::fprintf(stderr, "frame_cost: cannot read %s\n", list);
-            return 1;
-        }
-        unsigned long now;
-        unsigned long long hash;
-        bool found = false;
-        uint64_t expected = 0;
-        while (std::fscanf(f, "%lu %llx", &now, &hash) == 2) {
-            if (now == clock) {
-                found = true;
-                expected = hash;
-                break;
-            }
-        }
-        std::fclose(f);
-        if (w.prepare) {
-            w.prepare(clock);
-        }
-        w.frame(clock);
-        const uint64_t got = frame_hash(w.pixels());
-        if (!found || got != expected) {
-            ++failures;
-        }
-        std::printf("%s %" PRIu32 " %016" PRIx64 " %s\n", w.name, clock, got,
-                    !found ? "not in the list" : got == expected ? "matches" : "DIFFERS");
+    std::vector<uint32_t> clocks;
+    const uint32_t stretch = scene.length - 2000;
+    for (uint32_t k = 0; k <= 8; ++k) {
+        const uint32_t offset = 1000 + stretch * k / 8;
+        clocks.push_back(scene.start + offset / step * step);
     }
-    return failures == 0 ? 0 : 1;
+    return clocks;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int a = 1;
-    if (a < argc && std::strcmp(argv[a], "--data") == 0) {
-#ifdef FRAME_COST_PNG
-        workloads::set_texture_loader(read_texture);
-#else
-        std::fprintf(stderr, "frame_cost: this build reads no PNG files; textures are generated\n");
-#endif
-        ++a;
-    }
-    if (a < argc && std::strcmp(argv[a], "--list") == 0) {
-        for (const workloads::Workload* w = workloads::all; w->name; ++w) {
-            std::printf("%s", w->name);
-            for (uint32_t clock : w->clocks) {
-                std::printf(" %" PRIu32, clock);
-            }
-            std::printf("\n");
+    if (argc == 2 && std::string(argv[1]) == "--scenes") {
+        for (const demo::SceneEntry& s : demo::scenes) {
+            std::printf("%s\n", s.name);
         }
         return 0;
     }
-    if (a < argc && std::strcmp(argv[a], "--check") == 0) {
-        if (argc - a != 3) {
-            return usage();
-        }
-        const workloads::Workload* w = workloads::find(argv[a + 2]);
-        if (!w) {
-            return usage();
-        }
-        return check(argv[a + 1], *w);
-    }
-    if (argc - a < 2 || argc - a > 3) {
+    if (argc < 4) {
         return usage();
     }
-    const workloads::Workload* w = workloads::find(argv[a]);
-    if (!w) {
+    const demo::SceneEntry* scene = demo::find_scene(argv[1]);
+    const long step_arg = std::strtol(argv[2], nullptr, 10);
+    if (!scene || step_arg <= 0 || step_arg > 1000) {
         return usage();
     }
-    const uint32_t clock = static_cast<uint32_t>(std::strtoul(argv[a + 1], nullptr, 10));
-    const long frames = argc - a == 3 ? std::strtol(argv[a + 2], nullptr, 10) : 1;
-    w->set_up();
-    for (long i = 0; i < frames; ++i) {
-        if (w->prepare) {
-            w->prepare(clock);
-        }
-        frame_cost_mark();
-        w->frame(clock);
-        frame_cost_mark();
-        std::printf("%s %" PRIu32 " %016" PRIx64 "\n", w->name, clock, frame_hash(w->pixels()));
+    const uint32_t step = static_cast<uint32_t>(step_arg);
+    std::vector<demo_test::HashLine> expected;
+    if (!demo_test::read_hash_list(argv[3], expected)) {
+        std::fprintf(stderr, "frame_cost: cannot read %s\n", argv[3]);
+        return 1;
     }
+    std::vector<uint32_t> clocks;
+    for (int a = 4; a < argc; ++a) {
+        clocks.push_back(static_cast<uint32_t>(std::strtoul(argv[a], nullptr, 10)));
+    }
+    if (clocks.empty()) {
+        clocks = spread_clocks(*scene, step);
+    }
+    for (uint32_t c : clocks) {
+        // The first frame cannot be counted: nothing flips before it.
+        if (c <= scene->start || (c - scene->start) % step != 0 ||
+            c > scene->start + scene->length) {
+            std::fprintf(stderr, "frame_cost: %" PRIu32 " is not a later frame of %s at %" PRIu32
+                         " ms steps\n", c, scene->name, step);
+            return 2;
+        }
+    }
+    const auto chosen = [&](uint32_t now) {
+        return std::find(clocks.begin(), clocks.end(), now) != clocks.end();
+    };
+
+    demo_test::set_clock_read_hook(frame_cost_clock_mark);
+    std::vector<std::string> lines;
+    std::size_t presented = 0, mismatches = 0;
+    bool counting = false;
+    demo_test::play_in_sequence(*scene, step, [&](SDL_Surface* display, std::size_t i,
+                                                  uint32_t now) {
+        // The marks stand first and last here, so that a marked stretch holds
+        // a frame and only the few instructions of the driver's calls.
+        const bool counted = counting;
+        if (counted) {
+            frame_cost_mark();  // the chosen frame ends here
+            counting = false;
+        }
+        const uint64_t hash = demo_test::frame_hash(display);
+        const bool same = i < expected.size() && expected[i].now == now && expected[i].hash == hash;
+        mismatches += !same;
+        ++presented;
+        if (counted) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s %" PRIu32 " %016" PRIx64 " %s", scene->name, now,
+                          hash, same ? "matches" : "DIFFERS");
+            lines.push_back(line);
+        }
+        if (chosen(now + step)) {
+            counting = true;
+            frame_cost_mark();  // the next frame starts here
+        }
+    });
+
+    for (const std::string& line : lines) {
+        std::printf("%s\n", line.c_str());
+    }
+    if (lines.size() != clocks.size()) {
+        std::fprintf(stderr, "frame_cost: %s: %zu of the %zu chosen frames were shown\n",
+                     scene->name, lines.size(), clocks.size());
+        return 1;
+    }
+    if (mismatches != 0 || presented != expected.size()) {
+        std::fprintf(stderr, "frame_cost: %s: %zu of %zu frames differ from %s (which has %zu)\n",
+                     scene->name, mismatches, presented, argv[3], expected.size());
+        return 1;
+    }
+    std::fprintf(stderr, "frame_cost: %s: all %zu frames match %s\n", scene->name, presented,
+                 argv[3]);
     return 0;
 }

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Side by side with Mesa's software renderer on one thread (llvmpipe,
 # LP_NUM_THREADS=0): the tunnel and lava room frames, whole frames including
-# the copy to the display, median frame time of 2000 frames after 200
-# warm-up frames, in three interleaved rounds (peer, then ours, per round).
+# the copy to the display (ours from one flip to the next), median frame
+# time of 2000 frames after 200 warm-up frames, in three interleaved rounds
+# (peer, then ours, per round).
 #
 #   bash bench/peer_compare.sh [<peer harness directory>]   (default ../shared/peer)
 #
 # The peer harness is run from a temporary copy (it builds beside itself);
 # nothing of it enters the project. Ours is bench/peer_frames_bench from the
-# desktop build in build/. The output ends with one line per workload:
+# desktop build in build/: the real scenes through the frame driver, at the
+# peer's clock values. It runs scripts/setup.sh first and measures only a
+# release build with the release flags (bench/release_flags.sh prints them).
+# The output ends with one line per workload:
 #   <name> peer <median us> ours <median us> ratio <peer / ours>
 # each median taken over the three rounds' medians.
 set -eu
 cd "$(dirname "$0")/.."
 peer_src=${1:-../shared/peer}
 rounds=3
+bash scripts/setup.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+for source in bench/peer_frames_bench.cpp src/demo/scenes/tunnel.cpp src/demo/scenes/lava_room.cpp; do
+  bash bench/release_flags.sh build "$source"
+done
 nice -n 10 cmake --build build --target peer_frames_bench -j4 >/dev/null
 
 tmp=$(mktemp -d)

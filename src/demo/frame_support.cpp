@@ -1,7 +1,5 @@
 // The parts of the frame that need no display: the failure exit, the check of
 // a surface just made, and the in-place conversion of stored vertex tables.
-// Draw work measured without SDL (bench/, over a stand-in for SDL's
-// surfaces) links them too.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

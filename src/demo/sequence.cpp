@@ -107,10 +107,8 @@ int run_sequence(const SequenceServices& services)
     services.at_exit(close_audio);
     services.play_music(services.load_music("data/zelvane.ogg"), 1);
 
-    static void (*const scene_order[])() = {scene7, scene1, scene2, scene3,
-                                             scene4, scene5, scene6};
-    for (void (*scene)() : scene_order) {
-        services.play_scene(scene);
+    for (const SceneEntry& scene : scenes) {
+        services.play_scene(scene.run);
     }
 
     return fade_out_and_wait(services);

@@ -5,74 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "demo/frame.h"
-
 namespace demo_test {
-
-namespace {
-
-std::vector<uint32_t> schedule;
-std::size_t next_time = 0;
-uint32_t clock_now = 0;
-std::vector<Frame>* captured = nullptr;
-
-uint32_t test_ticks()
-{
-    return clock_now;
-}
-
-void on_flip(SDL_Surface* display)
-{
-    Frame frame;
-    frame.now = clock_now;
-    frame.pixels.resize(320 * 240);
-    SDL_LockSurface(display);
-    for (int y = 0; y < 240; ++y) {
-        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const unsigned char*>(
-                                                                display->pixels) +
-                                                            y * display->pitch);
-        for (int x = 0; x < 320; ++x) {
-            frame.pixels[static_cast<std::size_t>(y) * 320 + x] = row[x];
-        }
-    }
-    SDL_UnlockSurface(display);
-    captured->push_back(std::move(frame));
-
-    if (next_time < schedule.size()) {
-        clock_now = schedule[next_time++];
-    } else {
-        clock_now += 3600u * 1000u;
-    }
-}
-
-}  // namespace
-
-void open_headless_display()
-{
-    if (SDL_GetVideoSurface()) {
-        return;
-    }
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_SetVideoMode(320, 240, 16, SDL_HWSURFACE);
-    SDL_ShowCursor(0);  // as the program does; SDL would draw its own cursor
-}
 
 std::vector<Frame> run_scene(void (*scene)(), const std::vector<uint32_t>& times)
 {
-    open_headless_display();
     std::vector<Frame> frames;
-    captured = &frames;
-    schedule = times;
-    next_time = 1;
-    clock_now = times.empty() ? 0 : times[0];
-    demo::set_clock_for_testing(test_ticks);
-    demo::set_flip_observer_for_testing(on_flip);
-    scene();
-    demo::set_flip_observer_for_testing(nullptr);
-    demo::set_clock_for_testing(nullptr);
-    captured = nullptr;
+    std::size_t next_time = 1;
+    drive(scene, times.empty() ? 0 : times[0], [&](SDL_Surface* display, uint32_t now) {
+        frames.push_back({now, frame_pixels(display)});
+        if (next_time < times.size()) {
+            return times[next_time++];
+        }
+        return now + 3600u * 1000u;
+    });
     return frames;
 }
 

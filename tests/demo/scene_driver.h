@@ -1,5 +1,6 @@
-// Drives a scene's frames off-screen with a chosen clock and captures what
-// each presented frame shows, without waiting real time.
+// Drives a scene's frames off-screen with a chosen clock (through the frame
+// driver) and captures what each presented frame shows, without waiting real
+// time; compares frames with reference images.
 #pragma once
 
 #include <SDL.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "frame_driver.h"
 
 namespace demo_test {
 
@@ -29,10 +32,6 @@ inline int lit_pixels(const Frame& f)
     }
     return n;
 }
-
-// Starts SDL with its dummy video and audio drivers, sets the demo's
-// 320 x 240 16-bit mode and hides the cursor. Safe to call more than once.
-void open_headless_display();
 
 // Runs scene() with a test clock. Its set-up and first frame see times[0];
 // after the k-th presented frame the clock reads times[k]; once the list is

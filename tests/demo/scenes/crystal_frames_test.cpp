@@ -10,8 +10,9 @@ namespace {
 
 TEST(Scene1, Frames)
 {
-    // The scene starts at 20 s, as in the normal sequence.
-    const auto frames = demo_test::run_scene(scene1, {20000, 20600, 23000, 27777, 35500});
+    // The scene starts where it starts in the normal sequence.
+    const uint32_t t = demo::find_scene("crystal")->start;
+    const auto frames = demo_test::run_scene(scene1, {t, t + 600, t + 3000, t + 7777, t + 15500});
     ASSERT_EQ(frames.size(), 5u);  // the sixth, ending frame is not shown
 
     for (uint16_t p : frames[0].pixels) {  // elapsed 0: the wipe covers all

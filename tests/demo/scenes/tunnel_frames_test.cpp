@@ -10,8 +10,9 @@ namespace {
 
 TEST(Scene3, Frames)
 {
-    // The scene starts at 47 s, as in the normal sequence.
-    const auto frames = demo_test::run_scene(scene3, {47000, 47600, 48632, 55969, 62400});
+    // The scene starts where it starts in the normal sequence.
+    const uint32_t t = demo::find_scene("tunnel")->start;
+    const auto frames = demo_test::run_scene(scene3, {t, t + 600, t + 1632, t + 8969, t + 15400});
     ASSERT_EQ(frames.size(), 6u);  // the ending frame is shown too
 
     for (uint16_t p : frames[0].pixels) {  // elapsed 0: the wipe covers all

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "demo/scenes.h"
 #include "demo/scenes/tunnel.h"
 #include "renderer/renderer.h"
 #include "scene_driver.h"
@@ -389,7 +390,8 @@ TEST(TunnelFrame, CoversTheWholeViewButTinyClippedTrianglesOnTheTopRow)
     bs.texture = &texture;
     const mat4x16 projection = tunnel_projection();
 
-    // Every clock millisecond from 47000 to 63100; the unoptimised build
+    // Every clock millisecond of the scene in the sequence and 100 ms past
+    // its end (from 47000 to 63100); the unoptimised build
     // under the sanitizers and the handheld's build under its emulator take
     // every 41st and the frames with a gap.
 #if defined(__SANITIZE_ADDRESS__) || defined(__arm__)
@@ -398,7 +400,8 @@ TEST(TunnelFrame, CoversTheWholeViewButTinyClippedTrianglesOnTheTopRow)
     const uint32_t step = 1;
 #endif
     std::set<uint32_t> times;
-    for (uint32_t now = 47000; now <= 63100; now += step) {
+    const demo::SceneEntry& scene = *demo::find_scene("tunnel");
+    for (uint32_t now = scene.start; now <= scene.start + scene.length + 100; now += step) {
         times.insert(now);
     }
     std::map<uint32_t, int> gap_at;

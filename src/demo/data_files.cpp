@@ -110,14 +110,9 @@ std::string png_framing_problem(const std::vector<unsigned char>& bytes, ImageUs
     const unsigned long got_w = w;
     const unsigned long got_h = h;
     char why[128];
-    if (use == ImageUse::texture && (w != need_w || h != need_h)) {
-        std::snprintf(why, sizeof why, "is %lux%lu, the texture must be %dx%d", got_w, got_h, width,
-                      height);
-        return why;
-    }
-    if (use == ImageUse::background && (w != need_w || h != need_h)) {
-        std::snprintf(why, sizeof why, "is %lux%lu, the background must be %dx%d", got_w, got_h,
-                      width, height);
+    if (use != ImageUse::splash && (w != need_w || h != need_h)) {
+        std::snprintf(why, sizeof why, "is %lux%lu, the %s must be %dx%d", got_w, got_h,
+                      use == ImageUse::texture ? "texture" : "background", width, height);
         return why;
     }
     if (use == ImageUse::splash && (w > need_w || h > need_h)) {
@@ -227,15 +222,16 @@ bool read_image_file(const char* path, ImageUse use, int width, int height,
     if (fd < 0) {
         return false;
     }
+    const char* const too_large = "is larger than 8 MiB, far more than an image of its size needs";
     if (static_cast<uint64_t>(size) > MAX_IMAGE_FILE_BYTES) {
         close(fd);
-        why = "is larger than 8 MiB, far more than an image of its size needs";
+        why = too_large;
         return false;
     }
     why = read_capped(fd, size, bytes);
     close(fd);
     if (why.empty() && bytes.size() > MAX_IMAGE_FILE_BYTES) {
-        why = "is larger than 8 MiB, far more than an image of its size needs";
+        why = too_large;  // it grew while being read
     }
     if (why.empty()) {
         why = png_framing_problem(bytes, use, width, height);

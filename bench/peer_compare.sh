@@ -19,6 +19,10 @@ set -eu
 cd "$(dirname "$0")/.."
 peer_src=${1:-../shared/peer}
 rounds=3
+if [ ! -f "$peer_src/run.sh" ]; then
+  echo "peer_compare: no peer harness in $peer_src (give its directory as the argument)" >&2
+  exit 2
+fi
 bash scripts/setup.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
